@@ -1,0 +1,44 @@
+// The record reader and writer: strict typed reading of described records from JSON text or from
+// an already parsed value, and compact or indented writing in declared order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "json/describe.h"
+#include "json/error.h"
+
+namespace json {
+
+// Reads exactly one JSON value of type T from text. Messages end with " at line L column C".
+template <class T>
+Parsed<T> from_text(std::string_view text);
+
+// Reads T from an already parsed value (the IPC arguments). Messages carry no position.
+template <class T>
+Parsed<T> from_value(const nlohmann::json& value);
+
+// Compact: no white space outside strings.
+template <class T>
+std::string to_compact(const T& value);
+
+// Indented by two spaces, ": " after a name, no line break after the last character.
+template <class T>
+std::string to_pretty(const T& value);
+
+// Parses a generic document with the same syntax rules and messages as from_text.
+Parsed<nlohmann::json> parse_document(std::string_view text);
+
+// Building blocks shared with hand-written answers.
+void write_string(std::string& out, std::string_view text);
+void write_f32(std::string& out, float value);
+void write_byte_list(std::string& out, std::span<const std::uint8_t> bytes);
+
+}  // namespace json
+
+#include "json/read_impl.h"   // IWYU pragma: export
+#include "json/write_impl.h"  // IWYU pragma: export
