@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +35,25 @@ std::string to_pretty(const T& value);
 
 // Parses a generic document with the same syntax rules and messages as from_text.
 Parsed<nlohmann::json> parse_document(std::string_view text);
+
+// The arguments object of one IPC call. Its members stay as JSON text until one is asked for, so
+// a 16 MiB byte list is decoded once, straight into bytes.
+class Args {
+ public:
+  // Fails only on malformed JSON. A value that is not an object has no members. A key given
+  // twice keeps its last value (as a parsed object would).
+  static Parsed<Args> parse(std::string_view text);
+
+  // Nullopt when the key is absent; otherwise the member read as T by the parsed-value rules
+  // (messages without position). T: std::string, bool, std::vector<std::uint8_t>, or a described
+  // record.
+  template <class T>
+  std::optional<Parsed<T>> get(std::string_view key) const;
+
+ private:
+  std::string text_;
+  std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>> members_;  // key, span
+};
 
 // Building blocks shared with hand-written answers.
 void write_string(std::string& out, std::string_view text);
