@@ -44,6 +44,7 @@ ParseResult<Host> parse_opaque_host(std::string_view input) {
       return error::unexpected(ParseError::invalid_domain_character);
     }
   }
+  if (input.empty()) return Host::empty();
   std::string text;
   text.reserve(input.size());
   append_encoded(text, input, EncodeSet::c0_control);
