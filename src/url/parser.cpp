@@ -1,4 +1,5 @@
 // The basic URL parser of the WHATWG URL Standard: one state per section, one loop.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -90,9 +91,15 @@ std::string preprocess(std::string_view input) {
   while (end > begin && static_cast<unsigned char>(input[end - 1]) <= 0x20) --end;
   input = input.substr(begin, end - begin);
   std::string out;
-  out.reserve(input.size());
-  for (char c : input) {
-    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+  const bool has_tab_or_newline = std::any_of(
+      input.begin(), input.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  if (!has_tab_or_newline) {
+    out.assign(input);
+  } else {
+    out.reserve(input.size());
+    for (char c : input) {
+      if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+    }
   }
   if (!utf8::is_ascii(out) && !utf8::is_valid(out)) return utf8::to_scalar_values(out);
   return out;
@@ -146,6 +153,28 @@ class Parser {
     return path.size() >= 3 && path[0] == '/' &&
            is_normalized_windows_drive_letter(std::string_view(path).substr(1, 2)) &&
            (path.size() == 3 || path[3] == '/');
+  }
+
+  // Copies the run of bytes from `pointer` on up to the first one for which `stop` holds and
+  // returns whether the run was non-empty, leaving `pointer` on its last byte. Most input is such
+  // runs, and copying them at once keeps parsing fast.
+  template <class Stop>
+  bool copy_run(std::int64_t& pointer, std::string& out, Stop stop) const {
+    auto i = static_cast<std::size_t>(pointer);
+    const std::size_t start = i;
+    while (i < input_.size() && !stop(static_cast<unsigned char>(input_[i]))) ++i;
+    if (i == start) return false;
+    out.append(input_, start, i - start);
+    pointer = static_cast<std::int64_t>(i) - 1;
+    return true;
+  }
+  bool copy_plain_run(std::int64_t& pointer, std::string& out, EncodeSet set,
+                      bool stop_at_path_delimiters, bool stop_at_hash) const {
+    const bool backslash = special();
+    return copy_run(pointer, out, [&](unsigned char b) {
+      return in_encode_set(b, set) || (stop_at_hash && b == '#') ||
+             (stop_at_path_delimiters && (b == '/' || b == '?' || (backslash && b == '\\')));
+    });
   }
 
   std::string input_;
@@ -310,7 +339,10 @@ ParseResult<Url> Parser::run() {
           buffer.clear();
           state = State::host;
         } else {
-          buffer.push_back(static_cast<char>(c));
+          const bool backslash = special();
+          copy_run(pointer, buffer, [&](unsigned char b) {
+            return b == '@' || b == '/' || b == '?' || b == '#' || (backslash && b == '\\');
+          });
         }
         break;
 
@@ -330,10 +362,17 @@ ParseResult<Url> Parser::run() {
           url_.host_ = std::move(*host);
           buffer.clear();
           state = State::path_start;
-        } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
+        } else if (c == '[' || c == ']') {
+          inside_brackets = c == '[';
           buffer.push_back(static_cast<char>(c));
+        } else {
+          const bool backslash = special();
+          const bool copied = copy_run(pointer, buffer, [&](unsigned char b) {
+            return b == ':' || b == '[' || b == ']' || b == '/' || b == '?' || b == '#' ||
+                   (backslash && b == '\\');
+          });
+          // A colon inside brackets belongs to the IPv6 address.
+          if (!copied) buffer.push_back(static_cast<char>(c));
         }
         break;
 
@@ -478,7 +517,7 @@ ParseResult<Url> Parser::run() {
             url_.fragment_ = std::string();
             state = State::fragment;
           }
-        } else {
+        } else if (!copy_plain_run(pointer, buffer, EncodeSet::path, true, true)) {
           append_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::path);
         }
         break;
@@ -503,13 +542,16 @@ ParseResult<Url> Parser::run() {
           url_.fragment_ = std::string();
           state = State::fragment;
         } else if (c != kEof) {
-          append_encoded(*url_.query_, static_cast<unsigned char>(c),
-                         special() ? EncodeSet::special_query : EncodeSet::query);
+          const EncodeSet set = special() ? EncodeSet::special_query : EncodeSet::query;
+          if (!copy_plain_run(pointer, *url_.query_, set, false, true)) {
+            append_encoded(*url_.query_, static_cast<unsigned char>(c), set);
+          }
         }
         break;
 
       case State::fragment:
-        if (c != kEof) {
+        if (c != kEof &&
+            !copy_plain_run(pointer, *url_.fragment_, EncodeSet::fragment, false, false)) {
           append_encoded(*url_.fragment_, static_cast<unsigned char>(c), EncodeSet::fragment);
         }
         break;

@@ -103,7 +103,8 @@ TEST(UrlRule, StepsInOrder) {
         ADD_FAILURE() << "accepted as " << result->href();
         continue;
       }
-      EXPECT_EQ(result.error(), error::CommandError(c.code, c.message));
+      EXPECT_EQ(result.error().code, c.code);
+      EXPECT_EQ(result.error().message, c.message);
     }
   }
 }
@@ -202,7 +203,8 @@ TEST(AddressFilter, MessageUsesRfc5952Text) {
     SCOPED_TRACE(text);
     const auto result = validate_public_ip(address);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), error::CommandError("PRIVATE_ADDRESS_FORBIDDEN", kPrivate + text));
+    EXPECT_EQ(result.error().code, "PRIVATE_ADDRESS_FORBIDDEN");
+    EXPECT_EQ(result.error().message, kPrivate + text);
   }
 }
 
