@@ -6,8 +6,7 @@
 //     static constexpr std::string_view name = "ThemeAuthor";   // "struct ThemeAuthor" in messages
 //     static constexpr auto members = std::make_tuple(
 //         json::field("name", &ThemeAuthor::name),
-//         json::field("url", &ThemeAuthor::url));             // std::optional: may be absent or
-//         null
+//         json::field("url", &ThemeAuthor::url));             // std::optional: may be absent or null
 //   };
 //
 // Declared order of `members` is the JSON order. A std::optional member is optional: absent and
@@ -18,8 +17,7 @@
 //
 //   template <> struct json::Enum<Appearance> {
 //     static constexpr std::string_view name = "Appearance";
-//     static constexpr std::array words = {std::pair{Appearance::Light, std::string_view("light")},
-//     ...};
+//     static constexpr std::array words = {std::pair{Appearance::Light, std::string_view("light")}, ...};
 //   };
 //
 // Member types: std::string, bool, std::uint8_t, std::uint32_t, std::uint64_t, float,
