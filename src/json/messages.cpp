@@ -33,14 +33,33 @@ void append_code_point_escape(std::string& out, std::uint32_t code_point) {
 std::string found_float(double value) {
   if (std::isnan(value)) return "floating point `NaN`";
   if (std::isinf(value)) return value > 0 ? "floating point `inf`" : "floating point `-inf`";
-  // Fixed notation with the shortest round-trip digits can reach about 330 characters.
-  std::array<char, 400> digits{};
-  const auto end =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed)
-          .ptr;
+  // The shortest round-trip digits come in scientific form ("d.ddde+XX"); they are laid out in
+  // plain decimal notation, padded with zeros, as a whole number would be counted.
+  std::array<char, 32> scientific{};
+  const auto end = std::to_chars(scientific.data(), scientific.data() + scientific.size(), value,
+                                 std::chars_format::scientific)
+                       .ptr;
+  const std::string_view text(scientific.data(), static_cast<std::size_t>(end - scientific.data()));
+  const auto e = text.find('e');
+  std::string digits;
+  for (const char c : text.substr(0, e)) {
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
   std::string out = "floating point `";
-  out.append(digits.data(), end);
-  if (std::string_view(digits.data(), end).find('.') == std::string_view::npos) out.append(".0");
+  if (std::signbit(value)) out.push_back('-');
+  if (exponent < 0) {
+    out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+  } else {
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out.append(digits).append(whole - digits.size(), '0').append(".0");
+    } else {
+      out.append(digits, 0, whole).append(".").append(digits, whole);
+    }
+  }
   out.push_back('`');
   return out;
 }
