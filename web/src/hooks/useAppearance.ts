@@ -1,5 +1,5 @@
 // The manager look as state of the root component, kept in step with storage, the system scheme and the document.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useLayoutEffect, useState } from "react";
 import {
   DARK_SCHEME_QUERY,
   nextPreference,
@@ -30,7 +30,8 @@ export interface AppearanceControl {
 export function useAppearance(): AppearanceControl {
   const [preference, setPreferenceState] = useState<AppearancePreference>(() => readStoredPreference(storage()));
 
-  useEffect(() => {
+  // Before the first paint, so a light preference never flashes dark.
+  useLayoutEffect(() => {
     const query = darkSchemeQuery();
     const apply = () => {
       document.documentElement.dataset.appearance = resolveAppearance(preference, query?.matches);
