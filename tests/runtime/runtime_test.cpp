@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using runtime::JobFailure;
 using runtime::Runtime;
+
+// The objects that tasks touch are declared before the runtime, so that they outlive it.
 
 // A flag that tests wait on, with a generous bound so a fault fails instead of hanging.
 class Signal {
@@ -104,8 +107,8 @@ TEST(Runtime, SpawnRunsEveryTask) {
 }
 
 TEST(Runtime, BlockingJobValueReachesContinuationOnAWorker) {
-  Runtime rt(Runtime::Options{.workers = 2});
   Outcomes<int> outcomes;
+  Runtime rt(Runtime::Options{.workers = 2});
   std::thread::id job_thread;
   std::thread::id then_thread;
   rt.spawn_blocking<int>(
@@ -127,8 +130,8 @@ TEST(Runtime, BlockingJobValueReachesContinuationOnAWorker) {
 
 TEST(Runtime, ThrowingJobsBecomeFailuresNumberedPerRuntime) {
   for (int round = 0; round < 2; ++round) {
-    Runtime rt(Runtime::Options{.workers = 1, .max_blocking_threads = 1});
     Outcomes<std::string> outcomes;
+    Runtime rt(Runtime::Options{.workers = 1, .max_blocking_threads = 1});
     auto collect = [&](error::Expected<std::string, JobFailure> o) { outcomes.add(std::move(o)); };
     rt.spawn_blocking<std::string>(
         []() -> std::string { throw std::runtime_error("disk \"gone\""); }, collect);
@@ -149,11 +152,11 @@ TEST(Runtime, ThrowingJobsBecomeFailuresNumberedPerRuntime) {
 TEST(Runtime, ManyBlockingJobsRunAtOnce) {
   // Every job waits until all have started: this finishes only if they really run concurrently.
   constexpr int kJobs = 48;
-  Runtime rt(Runtime::Options{.workers = 2});
   std::mutex mutex;
   std::condition_variable cv;
   int started = 0;
   Outcomes<bool> outcomes;
+  Runtime rt(Runtime::Options{.workers = 2});
   for (int i = 0; i < kJobs; ++i) {
     rt.spawn_blocking<bool>(
         [&] {
@@ -174,9 +177,9 @@ TEST(Runtime, ManyBlockingJobsRunAtOnce) {
 
 TEST(Runtime, WaitingForABlockingJobHoldsNoWorker) {
   // One worker: the job waits for a task that needs that worker.
-  Runtime rt(Runtime::Options{.workers = 1});
   Signal task_ran;
   Outcomes<bool> outcomes;
+  Runtime rt(Runtime::Options{.workers = 1});
   rt.spawn_blocking<bool>([&] { return task_ran.wait(); },
                           [&](error::Expected<bool, JobFailure> o) { outcomes.add(std::move(o)); });
   rt.spawn([&] { task_ran.set(); });
@@ -187,16 +190,16 @@ TEST(Runtime, WaitingForABlockingJobHoldsNoWorker) {
 }
 
 TEST(Runtime, ThrowingTaskLeavesTheWorkerServing) {
-  Runtime rt(Runtime::Options{.workers = 1});
   Signal after;
+  Runtime rt(Runtime::Options{.workers = 1});
   rt.spawn([] { throw std::runtime_error("task fault"); });
   rt.spawn([&] { after.set(); });
   EXPECT_TRUE(after.wait());
 }
 
 TEST(Runtime, IdleBlockingThreadsRetire) {
-  Runtime rt(Runtime::Options{.workers = 1, .blocking_idle_timeout = 20ms});
   Outcomes<int> outcomes;
+  Runtime rt(Runtime::Options{.workers = 1, .blocking_idle_timeout = 20ms});
   for (int i = 0; i < 4; ++i) {
     rt.spawn_blocking<int>([i] { return i; },
                            [&](error::Expected<int, JobFailure> o) { outcomes.add(std::move(o)); });
@@ -212,10 +215,10 @@ TEST(Runtime, IdleBlockingThreadsRetire) {
 }
 
 TEST(Runtime, ShutdownCancelsQueuedJobsAndFinishesRunningOnes) {
-  auto rt = std::make_unique<Runtime>(Runtime::Options{.workers = 2, .max_blocking_threads = 1});
   Signal running;
   Signal gate;
   Outcomes<int> outcomes;
+  auto rt = std::make_unique<Runtime>(Runtime::Options{.workers = 2, .max_blocking_threads = 1});
   auto collect = [&](error::Expected<int, JobFailure> o) { outcomes.add(std::move(o)); };
   rt->spawn_blocking<int>(
       [&] {
@@ -238,8 +241,9 @@ TEST(Runtime, ShutdownCancelsQueuedJobsAndFinishesRunningOnes) {
   ASSERT_EQ(got.size(), 3u);
   ASSERT_FALSE(got[0].has_value());
   ASSERT_FALSE(got[1].has_value());
-  EXPECT_EQ(got[0].error().describe(), "task 2 was cancelled");
-  EXPECT_EQ(got[1].error().describe(), "task 3 was cancelled");
+  // Two workers: the two cancellations may arrive in either order.
+  std::set<std::string> cancelled = {got[0].error().describe(), got[1].error().describe()};
+  EXPECT_EQ(cancelled, (std::set<std::string>{"task 2 was cancelled", "task 3 was cancelled"}));
   ASSERT_TRUE(got[2].has_value());
   EXPECT_EQ(*got[2], 1);
 }
