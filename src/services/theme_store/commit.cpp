@@ -42,9 +42,9 @@ WorkingDirectories working_directories(const fs::path& library, std::string_view
 }
 
 error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardTheme guard) {
-  // The staged files are on disk before any name points at them.
+  // The staged files themselves were flushed as they were written; their names go to disk before
+  // the theme's name can point at them.
   sync_directory(dirs.staging);
-  sync_directory(dirs.library);
 
   if (!path_exists(dirs.theme)) {
     if (const int failure = rename_path(dirs.staging, dirs.theme)) {
@@ -81,6 +81,24 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
   std::filesystem::remove_all(dirs.backup, failure);
   if (failure) return error::fail(io_error("REMOVE_THEME_BACKUP_FAILED", failure));
   return error::Unit{};
+}
+
+error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
+                                            std::span<const StagedFile> files, GuardTheme guard) {
+  if (auto created = make_directory(dirs.staging, "CREATE_THEME_STAGING_FAILED"); !created) {
+    return created;
+  }
+  auto outcome = [&]() -> error::Result<error::Unit> {
+    for (const auto& file : files) {
+      if (auto written = write_file(dirs.staging / file.name, file.content, file.write_code);
+          !written) {
+        return written;
+      }
+    }
+    return commit_theme(dirs, guard);
+  }();
+  if (!outcome && path_exists(dirs.staging)) remove_tree_quietly(dirs.staging);
+  return outcome;
 }
 
 }  // namespace services::theme_store

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 
 #include "error/result.h"
 
@@ -20,6 +22,19 @@ enum class GuardTheme { Yes, No };
 // step the theme never vanishes, not even for an instant; elsewhere the old copy is first moved
 // to the backup name.
 error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardTheme guard);
+
+// One file of a staged theme and the code its failed write reports.
+struct StagedFile {
+  std::string_view name;
+  std::string_view content;
+  std::string_view write_code;
+};
+
+// Creates the staging directory alone, writes `files` into it in order, flushes them and commits.
+// When a write or the commit fails, the staging directory is removed (quietly) before the failure
+// is reported.
+error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
+                                            std::span<const StagedFile> files, GuardTheme guard);
 
 // "." + id + "." + kind + "-" + random, with a fresh random part shared by the staging and the
 // backup directory.

@@ -120,14 +120,14 @@ bool path_exists(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-error::Result<error::Unit> create_directories(const fs::path& dir, std::string_view code) {
+error::Result<error::Unit> make_directories(const fs::path& dir, std::string_view code) {
   std::error_code failure;
   fs::create_directories(dir, failure);
   if (failure) return error::fail(io_error(code, failure));
   return error::Unit{};
 }
 
-error::Result<error::Unit> create_directory(const fs::path& dir, std::string_view code) {
+error::Result<error::Unit> make_directory(const fs::path& dir, std::string_view code) {
   if (::mkdir(dir.c_str(), 0777) != 0) return error::fail(io_error(code, errno));
   return error::Unit{};
 }
@@ -144,17 +144,22 @@ error::Result<error::Unit> write_file(const fs::path& file, std::string_view tex
 
 namespace {
 template <class Buffer>
-error::Result<Buffer> read_whole(const fs::path& file, std::string_view code) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+error::Result<Buffer> read_whole(const fs::path& file, std::string_view code, FinalLink link) {
+  const int flags = O_RDONLY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+  const int fd = ::open(file.c_str(), flags);
   if (fd < 0) return error::fail(io_error(code, errno));
   Buffer buffer;
   struct stat info {};
+  // Read straight into a buffer of the file's size; a file that grows meanwhile is read on.
+  std::size_t expected = 0;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    buffer.reserve(static_cast<std::size_t>(info.st_size));
+    expected = static_cast<std::size_t>(info.st_size);
   }
-  char chunk[65536];
+  buffer.resize(expected + 1);
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -162,19 +167,22 @@ error::Result<Buffer> read_whole(const fs::path& file, std::string_view code) {
       ::close(fd);
       return error::fail(io_error(code, saved));
     }
-    buffer.insert(buffer.end(), chunk, chunk + got);
+    filled += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  buffer.resize(filled);
   return buffer;
 }
 }  // namespace
 
-error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code) {
-  return read_whole<std::vector<std::uint8_t>>(file, code);
+error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code,
+                                                   FinalLink link) {
+  return read_whole<std::vector<std::uint8_t>>(file, code, link);
 }
 
-error::Result<std::string> read_text_file(const fs::path& file, std::string_view code) {
-  return read_whole<std::string>(file, code);
+error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
+                                          FinalLink link) {
+  return read_whole<std::string>(file, code, link);
 }
 
 void sync_directory(const fs::path& dir) {

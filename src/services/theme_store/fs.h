@@ -30,10 +30,10 @@ error::Result<error::Unit> reject_symlink(const fs::path& path);
 bool path_exists(const fs::path& path);
 
 // Creates `dir` with all missing parents (mode 0777 less the umask); existing is no error.
-error::Result<error::Unit> create_directories(const fs::path& dir, std::string_view code);
+error::Result<error::Unit> make_directories(const fs::path& dir, std::string_view code);
 
 // Creates `dir` alone; it must not exist yet.
-error::Result<error::Unit> create_directory(const fs::path& dir, std::string_view code);
+error::Result<error::Unit> make_directory(const fs::path& dir, std::string_view code);
 
 // Writes the whole file (created or truncated, 0666 less the umask) and flushes it to disk.
 error::Result<error::Unit> write_file(const fs::path& file, std::span<const std::uint8_t> bytes,
@@ -41,9 +41,14 @@ error::Result<error::Unit> write_file(const fs::path& file, std::span<const std:
 error::Result<error::Unit> write_file(const fs::path& file, std::string_view text,
                                       std::string_view code);
 
-// Reads the whole file.
-error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code);
-error::Result<std::string> read_text_file(const fs::path& file, std::string_view code);
+enum class FinalLink { Follow, Refuse };
+
+// Reads the whole file. With FinalLink::Refuse a path that has become a symbolic link since its
+// guard fails to open (ELOOP) instead of being followed out of the library.
+error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code,
+                                                   FinalLink link = FinalLink::Refuse);
+error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
+                                          FinalLink link = FinalLink::Refuse);
 
 // Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
 void sync_directory(const fs::path& dir);
