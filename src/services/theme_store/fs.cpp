@@ -105,12 +105,18 @@ std::string path_text(const fs::path& path) {
 }
 
 error::Result<error::Unit> reject_symlink(const fs::path& path) {
+  return reject_symlink_at(AT_FDCWD, path, path);
+}
+
+error::Result<error::Unit> reject_symlink_at(int dir_fd, const fs::path& path,
+                                             const fs::path& shown) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0)
+  if (::fstatat(dir_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  }
   if (S_ISLNK(info.st_mode)) {
     return error::fail("THEME_SYMLINK_FORBIDDEN",
-                       "Managed theme path cannot be a symlink: " + path_text(path));
+                       "Managed theme path cannot be a symlink: " + path_text(shown));
   }
   return error::Unit{};
 }
@@ -144,9 +150,10 @@ error::Result<error::Unit> write_file(const fs::path& file, std::string_view tex
 
 namespace {
 template <class Buffer>
-error::Result<Buffer> read_whole(const fs::path& file, std::string_view code, FinalLink link) {
+error::Result<Buffer> read_whole(int dir_fd, const fs::path& file, std::string_view code,
+                                 FinalLink link) {
   const int flags = O_RDONLY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
-  const int fd = ::open(file.c_str(), flags);
+  const int fd = ::openat(dir_fd, file.c_str(), flags);
   if (fd < 0) return error::fail(io_error(code, errno));
   Buffer buffer;
   struct stat info {};
@@ -168,6 +175,9 @@ error::Result<Buffer> read_whole(const fs::path& file, std::string_view code, Fi
       return error::fail(io_error(code, saved));
     }
     filled += static_cast<std::size_t>(got);
+    // The measured size read with a byte of room to spare is the end of a regular file: spare
+    // the read that would say so.
+    if (expected > 0 && filled == expected) break;
   }
   ::close(fd);
   buffer.resize(filled);
@@ -177,12 +187,17 @@ error::Result<Buffer> read_whole(const fs::path& file, std::string_view code, Fi
 
 error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code,
                                                    FinalLink link) {
-  return read_whole<std::vector<std::uint8_t>>(file, code, link);
+  return read_whole<std::vector<std::uint8_t>>(AT_FDCWD, file, code, link);
 }
 
 error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
                                           FinalLink link) {
-  return read_whole<std::string>(file, code, link);
+  return read_whole<std::string>(AT_FDCWD, file, code, link);
+}
+
+error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
+                                             std::string_view code, FinalLink link) {
+  return read_whole<std::string>(dir_fd, file, code, link);
 }
 
 void sync_directory(const fs::path& dir) {
@@ -204,10 +219,14 @@ std::uint64_t modified_millis(const fs::path& path, std::error_code& failure) {
     return 0;
   }
   failure.clear();
-  if (info.st_mtim.tv_sec < 0) return 0;
+  return modified_millis(info.st_mtim);
+}
+
+std::uint64_t modified_millis(const struct ::timespec& mtime) {
+  if (mtime.tv_sec < 0) return 0;
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
-  const auto seconds = static_cast<std::uint64_t>(info.st_mtim.tv_sec);
-  const auto millis = static_cast<std::uint64_t>(info.st_mtim.tv_nsec) / 1'000'000;
+  const auto seconds = static_cast<std::uint64_t>(mtime.tv_sec);
+  const auto millis = static_cast<std::uint64_t>(mtime.tv_nsec) / 1'000'000;
   if (seconds > (kMax - millis) / 1000) return kMax;
   return seconds * 1000 + millis;
 }

@@ -1,6 +1,8 @@
 // File-system steps of the theme library, each failing with the step's code and the system text.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +27,9 @@ std::string path_text(const fs::path& path);
 
 // Refuses a symbolic link (READ_THEME_PATH_FAILED when the path cannot be examined at all).
 error::Result<error::Unit> reject_symlink(const fs::path& path);
+// The guard with `path` resolved against `dir_fd`; `shown` is the path its message names.
+error::Result<error::Unit> reject_symlink_at(int dir_fd, const fs::path& path,
+                                             const fs::path& shown);
 
 // Follows links; any failure counts as absent.
 bool path_exists(const fs::path& path);
@@ -49,6 +54,10 @@ error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::st
                                                    FinalLink link = FinalLink::Refuse);
 error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
                                           FinalLink link = FinalLink::Refuse);
+// The same, with `file` resolved against the open directory `dir_fd` (or AT_FDCWD).
+error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
+                                             std::string_view code,
+                                             FinalLink link = FinalLink::Refuse);
 
 // Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
 void sync_directory(const fs::path& dir);
@@ -59,5 +68,6 @@ void remove_tree_quietly(const fs::path& path);
 // Modification time in milliseconds since the Unix epoch; 0 when it cannot be had or lies
 // before the epoch.
 std::uint64_t modified_millis(const fs::path& path, std::error_code& failure);
+std::uint64_t modified_millis(const struct ::timespec& mtime);
 
 }  // namespace services::theme_store

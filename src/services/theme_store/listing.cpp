@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,18 @@ bool document_matches(const LocalThemeDocument& document, const ThemeManifest& m
          document.artwork.sha256 == manifest.artwork.sha256;
 }
 
+// A theme directory as the listing holds it open (names resolve against `fd` alone), or as a
+// plain path (`fd` AT_FDCWD, names joined to `path`). Resolving one name instead of the whole path
+// is most of what keeps the listing close to a plain read of the same files.
+struct ThemeDir {
+  int fd = AT_FDCWD;
+  const std::filesystem::path& path;
+
+  std::filesystem::path name(std::string_view file) const {
+    return fd == AT_FDCWD ? path / file : std::filesystem::path(file);
+  }
+};
+
 // The entry's own type without following a link; DT_UNKNOWN asks the file system.
 error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
@@ -42,14 +55,21 @@ error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   return S_ISDIR(info.st_mode);
 }
 
-}  // namespace
-
-error::Result<std::optional<LocalThemeDraft>> read_local_draft(
-    const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
-  const auto file = theme_dir / kLocalDocumentFileName;
-  if (!path_exists(file)) return std::optional<LocalThemeDraft>();
-  if (auto guarded = reject_symlink(file); !guarded) return error::fail(guarded.error());
-  auto text = read_text_file(file, "READ_LOCAL_THEME_FAILED");
+error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
+                                                                  const ThemeManifest& manifest) {
+  const auto file = dir.name(kLocalDocumentFileName);
+  // The existence test (links followed, any failure absent) and the guard in one look where the
+  // file is no link: only a link needs the second, following look.
+  struct stat info {};
+  if (::fstatat(dir.fd, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::optional<LocalThemeDraft>();
+  }
+  if (S_ISLNK(info.st_mode)) {
+    if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
+    return error::fail("THEME_SYMLINK_FORBIDDEN", "Managed theme path cannot be a symlink: " +
+                                                      path_text(dir.path / kLocalDocumentFileName));
+  }
+  auto text = read_text_file_at(dir.fd, file, "READ_LOCAL_THEME_FAILED");
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
@@ -62,13 +82,13 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft(
   return std::optional<LocalThemeDraft>(std::move(draft));
 }
 
-error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
-                                                             const ThemeManifest& manifest) {
-  auto draft = read_local_draft(theme_dir, manifest);
+error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
+                                                const ThemeManifest& manifest) {
+  auto draft = read_local_draft_in(dir, manifest);
   if (!draft) return error::fail(std::move(draft).error());
-  std::error_code failure;
-  const std::uint64_t modified = modified_millis(theme_dir, failure);
-  if (failure) return error::fail(io_error("READ_THEME_PATH_FAILED", failure));
+  struct stat info {};
+  const int looked = dir.fd == AT_FDCWD ? ::stat(dir.path.c_str(), &info) : ::fstat(dir.fd, &info);
+  if (looked != 0) return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
   return InstalledThemeSummary{
       .id = manifest.id,
       .name = manifest.name,
@@ -76,8 +96,25 @@ error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesyst
       .artworkSha256 = manifest.artwork.sha256,
       .source = *draft ? std::string(domain::local_theme::kLocalSource) : std::string("web"),
       .revision = *draft ? (*draft)->revision : 1u,
-      .modifiedAt = modified,
+      .modifiedAt = modified_millis(info.st_mtim),
   };
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+error::Result<std::optional<LocalThemeDraft>> read_local_draft(
+    const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
+  return read_local_draft_in(ThemeDir{AT_FDCWD, theme_dir}, manifest);
+}
+
+error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
+                                                             const ThemeManifest& manifest) {
+  return summary_in(ThemeDir{AT_FDCWD, theme_dir}, manifest);
 }
 
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
@@ -112,16 +149,23 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::string name = path_text(std::filesystem::path(raw_name));
     if (name.starts_with('.')) continue;
 
-    const auto theme_dir = library / raw_name;
+    const auto theme_path = library / raw_name;
+    // Opened without following a link: the entry was a directory when it was listed, and a link
+    // put in its place since is not followed out of the library.
+    const int theme_fd =
+        ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (theme_fd < 0) return error::fail(io_error("READ_THEME_FAILED", errno));
+    FdCloser closer{theme_fd};
+    const ThemeDir theme{theme_fd, theme_path};
     auto text =
-        read_text_file(theme_dir / kManifestFileName, "READ_THEME_FAILED", FinalLink::Follow);
+        read_text_file_at(theme_fd, kManifestFileName, "READ_THEME_FAILED", FinalLink::Follow);
     if (!text) return error::fail(std::move(text).error());
     auto manifest = ThemeManifest::parse_and_validate(*text);
     if (!manifest) return error::fail(std::move(manifest).error());
     if (manifest->id != name) {
       return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
     }
-    auto summary = installed_theme_summary(theme_dir, *manifest);
+    auto summary = summary_in(theme, *manifest);
     if (!summary) return error::fail(std::move(summary).error());
     themes.push_back(std::move(*summary));
   }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "domain/manifest_json.h"
 #include "json/json.h"
 #include "services/theme_store.h"
@@ -90,16 +88,15 @@ TEST(Install, LibraryThatIsASymlinkIsRefusedAndNothingIsWrittenThroughIt) {
   EXPECT_TRUE(fs::is_empty(temp.path() / "elsewhere"));
 }
 
-TEST(Install, UnwritableLibraryFailsAtTheStagingDirectory) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+TEST(Install, LibraryThatCannotBeCreatedFailsFirst) {
   test_support::TempDir temp;
-  fs::create_directories(temp.path() / "themes");
-  fs::permissions(temp.path() / "themes", fs::perms::owner_read | fs::perms::owner_exec);
+  write(temp.path() / "themes", "a file where the library belongs");
   const auto artwork = png(8, 8);
   const auto result =
       ts::install_verified_theme(temp.path(), web_manifest("a", "A", artwork), artwork);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().code, "CREATE_THEME_STAGING_FAILED");
+  EXPECT_EQ(result.error().code, "CREATE_THEME_DIRECTORY_FAILED");
+  EXPECT_NE(result.error().message.find("(os error "), std::string::npos) << result.error().message;
 }
 
 }  // namespace
