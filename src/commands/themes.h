@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/command.h"
@@ -19,6 +23,31 @@ error::Result<domain::manifest::ThemeManifest> validate_theme_manifest(std::stri
 // Validates a decoded manifest, then checks `bytes` against its artwork; answered with null.
 error::Result<error::Unit> validate_theme_artwork(domain::manifest::ThemeManifest manifest,
                                                   std::vector<std::uint8_t> bytes);
+
+// Byte limits of the two downloads of an import, inclusive.
+inline constexpr std::uint64_t kManifestByteLimit = 262'144;
+inline constexpr std::uint64_t kArtworkByteLimit = 16'777'216;
+
+// The size-limited HTTPS download: hands `done` the body of `url`, 1 to `limit` bytes, or the
+// download's failure; never blocks the calling thread.
+using Download =
+    std::function<void(std::string url, std::uint64_t limit, Done<std::vector<std::uint8_t>> done)>;
+
+// A downloaded manifest body: UTF-8 text ("INVALID_MANIFEST_ENCODING" with the decoder's
+// description), a valid manifest, and the id the theme link named.
+error::Result<domain::manifest::ThemeManifest> manifest_from_download(
+    std::span<const std::uint8_t> body, std::string_view expected_theme_id);
+
+// Downloads and checks the manifest that a theme link names.
+void fetch_theme_manifest(const Download& download, std::string source_url,
+                          std::string expected_theme_id,
+                          Done<domain::manifest::ThemeManifest> done);
+
+// Fetches the manifest anew, downloads and checks its artwork on the worker, then installs the
+// theme as a blocking job.
+void install_remote_theme(const Context& context, const Download& download, std::string source_url,
+                          std::string expected_theme_id,
+                          Done<services::theme_store::InstalledTheme> done);
 
 // The theme library's operations, each handed to the blocking pool with the per-user application
 // data directory ("APP_DATA_PATH_FAILED" with the path service's text when there is none).
