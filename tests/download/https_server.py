@@ -136,6 +136,10 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 64
 
+    def handle_error(self, request, client_address):
+        # Clients that hang up mid-body (a refused size, a time limit) are part of the tests.
+        pass
+
     def server_bind(self):
         # One dual-stack socket answers on every test address, IPv4 and IPv6 alike.
         self.socket.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
