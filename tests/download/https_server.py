@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """HTTPS test server for the download tests: every behaviour is chosen by the request path.
 
-  /body?size=N[&chunked=1][&chunk=C][&type=T]   200 with N bytes (declared, or chunked in C-byte chunks)
+  /body?size=N[&chunked=1][&chunk=C][&type=T]   200 with N bytes (declared, or chunked in C-byte chunks,
+       [&trailer=1]                              with trailers after the last chunk)
   /status/CODE                                   that status with a reason phrase of the server's own
   /redirect?location=HEX | ?none=1 [&code=C]     a redirect whose Location is the hex-decoded bytes
-  /chain/K?size=N                                K redirects (relative) before a 200 of N bytes
+  /chain/K?size=N[&end=bare-redirect]            K redirects (relative) before a 200 of N bytes,
+                                                 or before a redirect without Location
   /stall-head                                    reads the request, then never answers
   /stall-body?size=N&sent=M                      declares N bytes, sends M of them, then stalls
 
@@ -75,7 +77,8 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         if route == "body":
             self.body(int(query.get("size", "0")), query.get("chunked") == "1",
-                      int(query.get("chunk", "16384")), query.get("type", "application/octet-stream"))
+                      int(query.get("chunk", "16384")), query.get("type", "application/octet-stream"),
+                      query.get("trailer") == "1")
         elif route == "status":
             code = int(parts[1])
             headers = [("Connection", "close")]
@@ -94,7 +97,9 @@ class Handler(BaseHTTPRequestHandler):
             self.raw_head(code, lines)
         elif route == "chain":
             left = int(parts[1])
-            if left == 0:
+            if left == 0 and query.get("end") == "bare-redirect":
+                self.raw_head(302, [])
+            elif left == 0:
                 self.body(int(query.get("size", "16")), False, 0, "application/octet-stream")
             else:
                 self.raw_head(302, [b"Location: /chain/%d?%s" % (left - 1, url.query.encode())])
@@ -109,7 +114,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.head(404, [("Content-Length", "0"), ("Connection", "close")])
 
-    def body(self, size, chunked, chunk, content_type):
+    def body(self, size, chunked, chunk, content_type, trailer=False):
         data = self.server.body_cache.get(size)
         if data is None:
             data = pattern(size)
@@ -128,7 +133,7 @@ class Handler(BaseHTTPRequestHandler):
         for start in range(0, size, chunk):
             piece = view[start:start + chunk]
             self.wfile.write(b"%x\r\n" % len(piece) + piece.tobytes() + b"\r\n")
-        self.wfile.write(b"0\r\n\r\n")
+        self.wfile.write(b"0\r\nLocation: /trailer\r\nX-Trailer: 1\r\n\r\n" if trailer else b"0\r\n\r\n")
 
 
 class Server(ThreadingHTTPServer):

@@ -7,17 +7,18 @@
 #include <future>
 
 #include "download/test_world.h"
+#include "services/download/address.h"
 
 namespace services::download {
 namespace {
 
 using download_test::requests_received;
 
-const IpAddress kServerV4 = *parse_ip_address("100.64.0.2");
-const IpAddress kServerV6 = *parse_ip_address("2001:db8::2");
+const url::IpAddress kServerV4 = *address_from_numeric_text("100.64.0.2");
+const url::IpAddress kServerV6 = *address_from_numeric_text("2001:db8::2");
 
 error::Result<Response> get(Network& network, const std::string& url, std::uint64_t limit,
-                            std::vector<IpAddress> allowed = {kServerV4, kServerV6},
+                            std::vector<url::IpAddress> allowed = {kServerV4, kServerV6},
                             std::optional<std::string> host = "kestro.test") {
   auto client = HttpsClient::build(url, std::move(host), std::move(allowed));
   if (!client) return error::fail(client.error());
@@ -43,6 +44,7 @@ TEST_F(DownloadNetwork, BodyUpToTheLimitIsKeptAndOneByteMoreIsRefused) {
       {"size=1000", 1000, true},
       {"size=1001", 1000, false},
       {"size=300000&chunked=1&chunk=4096", 300000, true},
+      {"size=300000&chunked=1&chunk=4096&trailer=1", 300000, true},
       {"size=300001&chunked=1&chunk=4096", 300000, false},
       {"size=300001&chunked=1&chunk=300001", 300000, false},
   };
@@ -122,7 +124,7 @@ TEST_F(DownloadNetwork, NoConnectionReachesAnAddressNotCheckedForTheHop) {
 TEST_F(DownloadNetwork, CertificateMustMatchTheHost) {
   // Pinning a name to the server's address does not bypass the check of its certificate.
   auto result = get(network, "https://elsewhere.example/body?size=5&t=wrong-cert", 5,
-                    {*parse_ip_address("100.64.0.3")}, "elsewhere.example");
+                    {*address_from_numeric_text("100.64.0.3")}, "elsewhere.example");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, "DOWNLOAD_FAILED");
   EXPECT_EQ(requests_received("t=wrong-cert"), 0);

@@ -1,27 +1,23 @@
-// An IPv4 or IPv6 socket address on port 443, as resolved for one hop and pinned into its client.
+// Conversions between the URL parser's IP addresses and the socket layer's forms.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <sys/socket.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "url/ip_address.h"
+
 namespace services::download {
 
-struct IpAddress {
-  bool v6 = false;
-  // IPv4 uses the first four octets; the rest stay zero so equality is plain comparison.
-  std::array<std::uint8_t, 16> octets{};
+// The address of an AF_INET or AF_INET6 socket address; nullopt for any other family.
+std::optional<url::IpAddress> address_of(const sockaddr* address);
 
-  friend bool operator==(const IpAddress&, const IpAddress&) = default;
-};
+// The numeric text that the socket layer writes (dotted decimal, or IPv6 without brackets).
+std::optional<url::IpAddress> address_from_numeric_text(std::string_view text);
 
-// Dotted decimal or an IPv6 text form without brackets, as the system's own parser reads them;
-// nullopt for anything else.
-std::optional<IpAddress> parse_ip_address(std::string_view text);
-
-// The form libcurl's resolve list takes: dotted decimal, or the RFC 5952 form in brackets.
-std::string resolve_list_form(const IpAddress& address);
+// The form libcurl's resolve list takes: dotted decimal, or the IPv6 text in brackets.
+std::string resolve_list_form(const url::IpAddress& address);
 
 }  // namespace services::download

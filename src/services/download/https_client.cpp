@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "services/download/address.h"
+
 namespace services::download {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr const char* kUserAgent = "VeruriRuraz/0.1";
 
 struct HttpsClient::State {
   std::string url;
-  std::vector<IpAddress> allowed;
+  std::vector<url::IpAddress> allowed;
   CURL* easy = nullptr;
   // A DNS cache of this hop alone: without it, libcurl would put the pinned entries into the
   // cache of the multi handle, where a concurrent download of the same host name could meet them.
@@ -31,7 +33,7 @@ struct HttpsClient::State {
 
 error::Result<HttpsClient> HttpsClient::build(std::string url,
                                               std::optional<std::string> pinned_host,
-                                              std::vector<IpAddress> allowed) {
+                                              std::vector<url::IpAddress> allowed) {
   auto state = std::make_unique<State>();
   state->url = std::move(url);
   state->allowed = std::move(allowed);
@@ -99,7 +101,7 @@ const std::string& HttpsClient::url() const {
   return state_->url;
 }
 
-bool HttpsClient::allows(const IpAddress& address) const {
+bool HttpsClient::allows(const url::IpAddress& address) const {
   return std::find(state_->allowed.begin(), state_->allowed.end(), address) !=
          state_->allowed.end();
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "error/result.h"
-#include "services/download/address.h"
+#include "url/ip_address.h"
 
 namespace services::download {
 
@@ -18,7 +18,7 @@ class HttpsClient {
   // nullopt for a literal address host, which is connected directly and is then the one entry of
   // `allowed`. Fails with "HTTP_CLIENT_FAILED" and "builder error".
   static error::Result<HttpsClient> build(std::string url, std::optional<std::string> pinned_host,
-                                          std::vector<IpAddress> allowed);
+                                          std::vector<url::IpAddress> allowed);
 
   HttpsClient(HttpsClient&&) noexcept;
   HttpsClient& operator=(HttpsClient&&) noexcept;
@@ -28,7 +28,7 @@ class HttpsClient {
   void* handle() const;
   const std::string& url() const;
   // Whether a connection to `address` is one this hop may make.
-  bool allows(const IpAddress& address) const;
+  bool allows(const url::IpAddress& address) const;
 
  private:
   struct State;

@@ -1,9 +1,9 @@
 #include "services/download/network.h"
 
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -11,8 +11,12 @@
 #include <thread>
 #include <unordered_map>
 
+#include "services/download/address.h"
+
 namespace services::download {
 namespace {
+
+constexpr std::uint64_t kMaxReservation = std::uint64_t{256} << 20;
 
 struct Transfer {
   Transfer(HttpsClient c, std::uint64_t l, Completion d)
@@ -66,13 +70,17 @@ bool accept_head(Transfer& transfer) {
   if (transfer.status != 200) return false;  // handed back without its body
   curl_off_t declared = -1;
   curl_easy_getinfo(transfer.easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-  if (declared >= 0) {
-    if (static_cast<std::uint64_t>(declared) > transfer.limit) {
-      transfer.failure.emplace("DOWNLOAD_TOO_LARGE", "Theme response exceeds the allowed size.");
-      return false;
-    }
-    transfer.body.reserve(static_cast<std::size_t>(declared));
+  if (declared >= 0 && static_cast<std::uint64_t>(declared) > transfer.limit) {
+    transfer.failure.emplace("DOWNLOAD_TOO_LARGE", "Theme response exceeds the allowed size.");
+    return false;
   }
+  // Reserved once, so the buffer never moves. Without a declared length the limit is reserved:
+  // a growing buffer would hold its old and new copies at once (up to twice the limit), while
+  // reserved pages that no byte reaches are address space only, never resident memory.
+  // Past a bound no caller comes near, the buffer grows as the bytes arrive instead.
+  const std::uint64_t wanted =
+      declared >= 0 ? static_cast<std::uint64_t>(declared) : transfer.limit;
+  transfer.body.reserve(static_cast<std::size_t>(std::min(wanted, kMaxReservation)));
   return true;
 }
 
@@ -80,6 +88,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
+  // Trailers of a chunked body arrive here too, after the head: they are skipped.
+  if (transfer.head_complete) return length;
   if (starts_with_ignoring_case(line, "http/")) {
     transfer.location.reset();
   } else if (line == "\r\n" || line == "\n") {
@@ -107,21 +117,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return length;
 }
 
-std::optional<IpAddress> address_of(const sockaddr* address) {
-  IpAddress result;
-  if (address->sa_family == AF_INET) {
-    std::memcpy(result.octets.data(), &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, 4);
-    return result;
-  }
-  if (address->sa_family == AF_INET6) {
-    result.v6 = true;
-    std::memcpy(result.octets.data(), &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr,
-                16);
-    return result;
-  }
-  return std::nullopt;
-}
-
 // No socket is opened towards an address that was not checked for this hop.
 curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
   const auto& transfer = *static_cast<const Transfer*>(user);
@@ -133,7 +128,7 @@ curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
 // Checked again once connected, before anything is sent: the peer must be a checked address.
 int on_connected(void* user, char* primary_ip, char*, int, int) {
   const auto& transfer = *static_cast<const Transfer*>(user);
-  const auto peer = parse_ip_address(primary_ip);
+  const auto peer = address_from_numeric_text(primary_ip);
   return peer && transfer.client.allows(*peer) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 

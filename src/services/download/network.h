@@ -24,7 +24,7 @@ struct Response {
 };
 
 // Called once on the network thread: it must only hand the result on.
-using Completion = std::function<void(error::Result<Response>)>;
+using Completion = std::move_only_function<void(error::Result<Response>)>;
 
 class Network {
  public:

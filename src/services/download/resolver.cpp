@@ -1,15 +1,16 @@
 #include "services/download/resolver.h"
 
 #include <netdb.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "services/download/address.h"
+
 namespace services::download {
 
-error::Expected<std::vector<IpAddress>, std::string> resolve_host(const std::string& host) {
+error::Expected<std::vector<url::IpAddress>, std::string> resolve_host(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -21,20 +22,9 @@ error::Expected<std::vector<IpAddress>, std::string> resolve_host(const std::str
     return error::unexpected(std::string("failed to lookup address information: ") + reason);
   }
   const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(found, &freeaddrinfo);
-  std::vector<IpAddress> addresses;
+  std::vector<url::IpAddress> addresses;
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    IpAddress address;
-    if (entry->ai_family == AF_INET) {
-      const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-      std::memcpy(address.octets.data(), &in->sin_addr, 4);
-    } else if (entry->ai_family == AF_INET6) {
-      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(entry->ai_addr);
-      address.v6 = true;
-      std::memcpy(address.octets.data(), &in6->sin6_addr, 16);
-    } else {
-      continue;
-    }
-    addresses.push_back(address);
+    if (auto address = address_of(entry->ai_addr)) addresses.push_back(*address);
   }
   return addresses;
 }

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "error/expected.h"
-#include "services/download/address.h"
+#include "url/ip_address.h"
 
 namespace services::download {
 
 // Blocks on getaddrinfo: run it on the blocking pool. The failure is the resolver's text,
 // "failed to lookup address information: " followed by the system's reason. An empty list is
 // not a failure here.
-error::Expected<std::vector<IpAddress>, std::string> resolve_host(const std::string& host);
+error::Expected<std::vector<url::IpAddress>, std::string> resolve_host(const std::string& host);
 
 }  // namespace services::download
