@@ -2,6 +2,7 @@
 // and the download's peak memory against its limit. Runs inside tests/download/netns.sh
 // (bench/download_bench.sh), where https://kestro.test/ is the test server.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -52,6 +53,9 @@ void BM_FetchLimited16MiB(benchmark::State& state) {
   long worst_peak_over_baseline = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // Freed heap memory of the last round goes back to the system first, so that the peak counts
+    // what this download touches rather than what the allocator kept.
+    malloc_trim(0);
     const long baseline = current_rss();
     reset_peak_rss();
     state.ResumeTiming();
@@ -85,8 +89,9 @@ BENCHMARK(BM_FetchLimited16MiB)
     ->MinTime(3.0);
 
 void BM_CurlTool16MiB(benchmark::State& state) {
-  const char* argv[] = {"curl",    "-sS",    "--fail",     "-o",   "/dev/null",
-                        "--proto", "=https", kUrl.c_str(), nullptr};
+  const std::string& url = state.range(0) == 0 ? kUrl : kChunkedUrl;
+  const char* argv[] = {"curl",    "-sS",    "--fail",    "-o",   "/dev/null",
+                        "--proto", "=https", url.c_str(), nullptr};
   for (auto _ : state) {
     pid_t child = 0;
     if (posix_spawnp(&child, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -102,7 +107,13 @@ void BM_CurlTool16MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLimit));
 }
-BENCHMARK(BM_CurlTool16MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_CurlTool16MiB)
+    ->ArgName("chunked")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
 

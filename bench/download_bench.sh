@@ -11,10 +11,8 @@ trap 'rm -f "$out"' EXIT
 /usr/bin/python3 - "$out" <<'PY'
 import json, sys
 runs = {b["name"].split("/min_time")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-tool = runs["BM_CurlTool16MiB"]
-for name, label in (("BM_FetchLimited16MiB/chunked:0", "declared length"),
-                    ("BM_FetchLimited16MiB/chunked:1", "chunked")):
-    fetch = runs[name]
+for arg, label in (("chunked:0", "declared length"), ("chunked:1", "chunked")):
+    fetch, tool = runs["BM_FetchLimited16MiB/" + arg], runs["BM_CurlTool16MiB/" + arg]
     print("%s: fetch_limited / curl tool time ratio %.2f; peak memory %.1f MiB over baseline, "
           "limit %.0f MiB" % (label, fetch["real_time"] / tool["real_time"],
                               fetch["peak_over_baseline_MiB"], fetch["limit_MiB"]))
