@@ -70,7 +70,6 @@ void BM_FetchLimited16MiB(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(result->data());
-    result = error::fail("DONE", std::string_view(""));
     state.PauseTiming();
     worst_peak_over_baseline = std::max(worst_peak_over_baseline, peak_rss() - baseline);
     state.ResumeTiming();

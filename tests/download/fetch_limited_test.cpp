@@ -51,7 +51,9 @@ class DownloadFetch : public ::testing::Test {
 };
 
 TEST_F(DownloadFetch, BodyOfExactlyTheLimitIsReturnedAsReceived) {
-  for (const std::string query : {"size=4096", "size=4096&chunked=1&chunk=1000"}) {
+  for (const std::string query :
+       {"size=4096", "size=4096&chunked=1&chunk=1000", "size=4096&early=1"}) {
+    SCOPED_TRACE(query);
     auto result = fetch("https://kestro.test/body?" + query, 4096);
     ASSERT_TRUE(result) << result.error().message;
     ASSERT_EQ(result->size(), 4096u);

@@ -2,7 +2,7 @@
 """HTTPS test server for the download tests: every behaviour is chosen by the request path.
 
   /body?size=N[&chunked=1][&chunk=C][&type=T]   200 with N bytes (declared, or chunked in C-byte chunks,
-       [&trailer=1]                              with trailers after the last chunk)
+       [&trailer=1][&early=1]                    with trailers after the last chunk; after a 103)
   /status/CODE                                   that status with a reason phrase of the server's own
   /redirect?location=HEX | ?none=1 [&code=C]     a redirect whose Location is the hex-decoded bytes
   /chain/K?size=N[&end=bare-redirect]            K redirects (relative) before a 200 of N bytes,
@@ -78,7 +78,7 @@ class Handler(BaseHTTPRequestHandler):
         if route == "body":
             self.body(int(query.get("size", "0")), query.get("chunked") == "1",
                       int(query.get("chunk", "16384")), query.get("type", "application/octet-stream"),
-                      query.get("trailer") == "1")
+                      query.get("trailer") == "1", query.get("early") == "1")
         elif route == "status":
             code = int(parts[1])
             headers = [("Connection", "close")]
@@ -114,12 +114,14 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.head(404, [("Content-Length", "0"), ("Connection", "close")])
 
-    def body(self, size, chunked, chunk, content_type, trailer=False):
+    def body(self, size, chunked, chunk, content_type, trailer=False, early_hints=False):
         data = self.server.body_cache.get(size)
         if data is None:
             data = pattern(size)
             if size >= 1 << 20:
                 self.server.body_cache[size] = data
+        if early_hints:
+            self.wfile.write(b"HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n")
         headers = [("Content-Type", content_type), ("Connection", "close")]
         if chunked:
             headers.append(("Transfer-Encoding", "chunked"))
