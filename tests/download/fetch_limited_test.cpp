@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 
 #include "download/test_world.h"
@@ -193,6 +194,16 @@ TEST_F(DownloadFetch, LiteralPublicAddressesAreFetchedDirectly) {
     ASSERT_TRUE(result) << result.error().message;
     EXPECT_EQ(result->size(), 3u);
   }
+}
+
+TEST_F(DownloadFetch, ProxiesNamedByTheEnvironmentAreNotUsed) {
+  // Nothing listens there: a download that took the proxy would fail.
+  const char* names[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  for (const char* name : names) setenv(name, "http://100.64.0.3:9", 1);
+  auto result = fetch("https://kestro.test/body?size=5");
+  for (const char* name : names) unsetenv(name);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->size(), 5u);
 }
 
 TEST_F(DownloadFetch, ManyDownloadsRunAtOnce) {
