@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "security/image_fixtures.h"
 #include "security/sha256.h"
+#include "services/download/network.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ class ValidatorCommands : public ::testing::Test {
   }
 
   runtime::Runtime runtime_{runtime::Runtime::Options{.workers = 1}};
-  commands::Context context_{runtime_, std::make_shared<NoPaths>()};
+  services::download::Network network_;
+  commands::Context context_{runtime_, std::make_shared<NoPaths>(), network_};
   lib::Dispatcher dispatcher_{context_, lib::command_table()};
 };
 
