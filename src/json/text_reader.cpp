@@ -439,22 +439,6 @@ bool TextReader::object_colon() {
   return fail_next(next == -1 ? "EOF while parsing an object" : "expected `:`");
 }
 
-int TextReader::list_next(bool& first) {
-  int next = peek_token();
-  if (next == -1) return stop("EOF while parsing a list");
-  if (next == ']') return 0;
-  if (first) {
-    first = false;
-    return 1;
-  }
-  if (next != ',') return stop("expected `,` or `]`");
-  ++pos_;
-  next = peek_token();
-  if (next == ']') return stop("trailing comma");
-  if (next == -1) return stop("EOF while parsing a value");
-  return 1;
-}
-
 void TextReader::recover_object() {
   if (!unplaced()) return;
   if (peek_token() == '}') ++pos_;
@@ -471,6 +455,26 @@ void TextReader::recover_list() {
     peek_token();
   }
   place();
+}
+
+bool TextReader::skip_small_integers() {
+  const char* const data = text_.data();
+  const char* const end = data + text_.size();
+  const char* const start = data + pos_;
+  const char* p = start;
+  const char* done = start;
+  unsigned value = 0;
+  // small_integer looks at four bytes, so the byte after a number is always inside the text.
+  while (end - p >= 4) {
+    const int length = small_integer(p, value);
+    if (length == 0) break;
+    p += length;
+    done = p;
+    if (*p != ',') break;
+    ++p;
+  }
+  pos_ = static_cast<std::size_t>(done - data);
+  return done != start;
 }
 
 bool TextReader::skip_value() {
@@ -500,14 +504,8 @@ bool TextReader::skip_value() {
         const int step = list_next(first);
         if (step < 0) return false;
         if (step == 0) break;
-        // Byte lists are long runs of small integers: take them without the general path.
-        const int next = static_cast<unsigned char>(text_[pos_]);
-        if (next >= '0' && next <= '9') {
-          Number n;
-          if (!number(n)) return false;
-        } else if (!skip_value()) {
-          return false;
-        }
+        if (skip_small_integers()) continue;
+        if (!skip_value()) return false;
       }
       close();
       return true;
