@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "json/json.h"
 
@@ -17,6 +19,7 @@ Parsed<Args> Args::parse(std::string_view text) {
   if (!reader.enter()) return error::unexpected(reader.take_error());
   reader.bump();
   std::string scratch;
+  std::unordered_map<std::string, std::size_t> index;  // key -> place in members_
   for (bool first = true;;) {
     const int step = reader.object_next(first);
     if (step < 0) return error::unexpected(reader.take_error());
@@ -29,12 +32,11 @@ Parsed<Args> Args::parse(std::string_view text) {
     const std::size_t begin = reader.offset();
     if (!reader.skip_value()) return error::unexpected(reader.take_error());
     const std::pair<std::size_t, std::size_t> span{begin, reader.offset() - begin};
-    const auto same = std::find_if(args.members_.begin(), args.members_.end(),
-                                   [&](const auto& member) { return member.first == key; });
-    if (same != args.members_.end()) {
-      same->second = span;  // a repeated key keeps its last value
+    const auto [slot, added] = index.try_emplace(std::string(key), args.members_.size());
+    if (added) {
+      args.members_.emplace_back(slot->first, span);
     } else {
-      args.members_.emplace_back(std::string(key), span);
+      args.members_[slot->second].second = span;  // a repeated key keeps its last value
     }
   }
   reader.close();
