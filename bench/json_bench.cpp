@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "json/json.h"
@@ -257,4 +260,46 @@ BENCHMARK(BM_ReadManifest);
 BENCHMARK(BM_NlohmannParseManifest);
 BENCHMARK(BM_WriteManifestPretty);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The console report, plus the time of each run kept for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration)
+        cpu_time_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void print_ratios() const {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_NlohmannDumpByteList", "BM_WriteByteList"},
+        {"BM_NlohmannParseImageBytes", "BM_ArgsImageBytes"},
+        {"BM_NlohmannParseManifest", "BM_ReadManifest"}};
+    for (const auto& [theirs, ours] : pairs) {
+      const auto a = cpu_time_.find(theirs);
+      const auto b = cpu_time_.find(ours);
+      if (a == cpu_time_.end() || b == cpu_time_.end() || b->second <= 0) continue;
+      std::printf("%-28s %5.1fx faster than %s\n", ours, a->second / b->second, theirs);
+    }
+  }
+
+ private:
+  std::map<std::string, double> cpu_time_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios();
+  benchmark::Shutdown();
+  return 0;
+}
