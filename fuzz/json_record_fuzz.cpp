@@ -42,6 +42,14 @@ struct Node {
   friend bool operator==(const Node&, const Node&) = default;
 };
 
+// Skips what it does not declare, at both levels.
+struct Loose {
+  std::string id;
+  Leaf leaf;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  friend bool operator==(const Loose&, const Loose&) = default;
+};
+
 }  // namespace fuzz
 
 template <>
@@ -71,6 +79,15 @@ struct json::Record<fuzz::Node> {
       json::field("leaf", &fuzz::Node::leaf), json::field("extra", &fuzz::Node::extra),
       json::field("leaves", &fuzz::Node::leaves), json::field("bytes", &fuzz::Node::bytes),
       json::field_null_when_absent("note", &fuzz::Node::note));
+};
+
+template <>
+struct json::Record<fuzz::Loose> {
+  static constexpr std::string_view name = "Loose";
+  static constexpr bool skip_unknown_members = true;
+  static constexpr auto members =
+      std::make_tuple(json::field("id", &fuzz::Loose::id), json::field("leaf", &fuzz::Loose::leaf),
+                      json::field("bytes", &fuzz::Loose::bytes));
 };
 
 namespace {
@@ -120,6 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto from_value = json::from_value<fuzz::Node>(*document);
     check(from_value.has_value());
     check(*from_value == *node);
+  }
+
+  // A record that skips undeclared members: what it reads is written and read back the same.
+  const auto loose = json::from_text<fuzz::Loose>(text);
+  if (loose && finite(loose->leaf)) {
+    const auto again = json::from_text<fuzz::Loose>(json::to_pretty(*loose));
+    check(again.has_value());
+    check(*again == *loose);
   }
 
   // The byte-list fast path gives what the general reader gives, value or message.

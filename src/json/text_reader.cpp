@@ -533,6 +533,133 @@ bool TextReader::skip_value() {
   }
 }
 
+bool TextReader::skip_ignored_string() {
+  for (;;) {
+    while (pos_ < text_.size() && !kStringStop[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+    if (pos_ == text_.size()) return fail_consumed("EOF while parsing a string");
+    const char c = text_[pos_++];
+    if (c == '"') return true;
+    if (c != '\\')
+      return fail_consumed("control character (\\u0000-\\u001F) found while parsing a string");
+    if (pos_ == text_.size()) return fail_consumed("EOF while parsing a string");
+    switch (text_[pos_++]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        break;
+      case 'u': {
+        std::uint32_t ignored = 0;
+        if (!hex4(ignored)) return false;
+        break;
+      }
+      default:
+        return fail_consumed("invalid escape");
+    }
+  }
+}
+
+bool TextReader::skip_ignored_number() {
+  const auto next_or_nul = [&] { return pos_ < text_.size() ? text_[pos_++] : '\0'; };
+  const auto peek_or_nul = [&] { return pos_ < text_.size() ? text_[pos_] : '\0'; };
+  if (peek_or_nul() == '-') ++pos_;
+  const char first = next_or_nul();
+  if (first == '0') {
+    if (is_digit(peek_or_nul())) return fail_next("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    while (is_digit(peek_or_nul())) ++pos_;
+  } else {
+    return fail_consumed("invalid number");
+  }
+  if (peek_or_nul() == '.') {
+    ++pos_;
+    if (!is_digit(peek_or_nul())) return fail_next("invalid number");
+    while (is_digit(peek_or_nul())) ++pos_;
+  }
+  if (peek_or_nul() == 'e' || peek_or_nul() == 'E') {
+    ++pos_;
+    if (peek_or_nul() == '+' || peek_or_nul() == '-') ++pos_;
+    if (!is_digit(next_or_nul())) return fail_consumed("invalid number");
+    while (is_digit(peek_or_nul())) ++pos_;
+  }
+  return true;
+}
+
+bool TextReader::skip_ignored() {
+  // The open containers, innermost last; an explicit stack, so any depth is fine.
+  std::string open;
+  for (;;) {
+    const int c = peek_token();
+    bool opened = false;
+    switch (c) {
+      case -1:
+        return fail_next("EOF while parsing a value");
+      case 'n':
+        ++pos_;
+        if (!literal("ull")) return false;
+        break;
+      case 't':
+        ++pos_;
+        if (!literal("rue")) return false;
+        break;
+      case 'f':
+        ++pos_;
+        if (!literal("alse")) return false;
+        break;
+      case '"':
+        ++pos_;
+        if (!skip_ignored_string()) return false;
+        break;
+      case '[':
+      case '{':
+        ++pos_;
+        open.push_back(static_cast<char>(c));
+        opened = true;
+        break;
+      default:
+        if (c != '-' && !is_digit(static_cast<char>(c))) return fail_next("expected value");
+        if (!skip_ignored_number()) return false;
+    }
+    if (open.empty()) return true;
+    // After a value: close containers and find where the next value starts. Right after an
+    // opening bracket a closing one may follow, but no comma.
+    bool after_value = !opened;
+    for (;;) {
+      const int next = peek_token();
+      const char frame = open.back();
+      if (next == ',' && after_value) {
+        ++pos_;
+        break;
+      }
+      if ((next == ']' && frame == '[') || (next == '}' && frame == '{')) {
+        ++pos_;
+        open.pop_back();
+        if (open.empty()) return true;
+        after_value = true;
+        continue;
+      }
+      if (next == -1) {
+        return fail_next(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+      }
+      if (after_value)
+        return fail_next(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+      break;
+    }
+    if (open.back() == '{') {
+      const int quote = peek_token();
+      if (quote == -1) return fail_next("EOF while parsing an object");
+      if (quote != '"') return fail_next("key must be a string");
+      ++pos_;
+      if (!skip_ignored_string()) return false;
+      if (!object_colon()) return false;
+    }
+  }
+}
+
 bool TextReader::end() {
   if (peek_token() != -1) return fail_next("trailing characters");
   return true;

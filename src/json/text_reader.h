@@ -134,6 +134,9 @@ class TextReader {
 
   // Checks one value's syntax without keeping it.
   bool skip_value();
+  // Steps over the value of a member that the record skips: its syntax only, whatever it holds
+  // (no UTF-8 or surrogate check, no number range, any depth without recursion).
+  bool skip_ignored();
   // After the value: only white space may follow.
   bool end();
 
@@ -144,6 +147,8 @@ class TextReader {
   // Steps over a run of plain small integers separated by bare commas, as image payloads come,
   // stopping after the last integer. False when no such integer starts here.
   bool skip_small_integers();
+  bool skip_ignored_string();
+  bool skip_ignored_number();
   // A syntax fault at the next byte, as the -1 of object_next and list_next.
   int stop(std::string message) {
     fail_next(std::move(message));
