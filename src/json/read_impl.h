@@ -154,10 +154,7 @@ bool read_vector_text(TextReader& r, std::vector<T>& out) {
     if (step < 0) return false;
     if (step == 0) break;
     T element{};
-    if (!read_text(r, element)) {
-      r.recover_list();
-      return false;
-    }
+    if (!read_text(r, element)) return false;
     out.push_back(std::move(element));
   }
   r.close();

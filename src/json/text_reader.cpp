@@ -445,18 +445,6 @@ void TextReader::recover_object() {
   place();
 }
 
-void TextReader::recover_list() {
-  if (!unplaced()) return;
-  const int next = peek_token();
-  if (next == ']') {
-    ++pos_;
-  } else if (next == ',') {
-    ++pos_;
-    peek_token();
-  }
-  place();
-}
-
 bool TextReader::skip_small_integers() {
   const char* const data = text_.data();
   const char* const end = data + text_.size();

@@ -68,7 +68,6 @@ class TextReader {
   }
   void bump() { ++pos_; }
   std::size_t offset() const { return pos_; }
-  std::string_view text() const { return text_; }
 
   // At the position of the last consumed byte.
   bool fail_consumed(std::string message);
@@ -127,10 +126,10 @@ class TextReader {
     ++pos_;
     leave();
   }
-  // After a fault inside an object or list: an unplaced fault is placed past the white space
-  // that follows it and past the closing brace or bracket, if that is what comes next.
+  // After a fault inside an object: an unplaced fault is placed past the white space that follows
+  // it, and past the closing brace if that is what comes next. (Faults inside a list are always
+  // placed by the element that failed.)
   void recover_object();
-  void recover_list();
 
   // Checks one value's syntax without keeping it.
   bool skip_value();
