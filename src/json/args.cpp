@@ -87,6 +87,7 @@ Parsed<std::vector<std::uint8_t>> read_byte_list(std::string_view text) {
       }
       if (p < end && *p == ']') {
         bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+        bytes.shrink_to_fit();  // the bound can be twice the count; the command keeps the list
         return bytes;
       }
       break;
