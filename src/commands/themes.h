@@ -38,16 +38,25 @@ using Download =
 error::Result<domain::manifest::ThemeManifest> manifest_from_download(
     std::span<const std::uint8_t> body, std::string_view expected_theme_id);
 
+// The size-limited HTTPS download over the context's network.
+Download network_download(const Context& context);
+
 // Downloads and checks the manifest that a theme link names.
-void fetch_theme_manifest(const Download& download, std::string source_url,
+void fetch_theme_manifest(const Context& context, std::string source_url,
                           std::string expected_theme_id,
                           Done<domain::manifest::ThemeManifest> done);
+void fetch_theme_manifest_with(const Download& download, std::string source_url,
+                               std::string expected_theme_id,
+                               Done<domain::manifest::ThemeManifest> done);
 
 // Fetches the manifest anew, downloads and checks its artwork on the worker, then installs the
 // theme as a blocking job.
-void install_remote_theme(const Context& context, const Download& download, std::string source_url,
+void install_remote_theme(const Context& context, std::string source_url,
                           std::string expected_theme_id,
                           Done<services::theme_store::InstalledTheme> done);
+void install_remote_theme_with(const Context& context, const Download& download,
+                               std::string source_url, std::string expected_theme_id,
+                               Done<services::theme_store::InstalledTheme> done);
 
 // The theme library's operations, each handed to the blocking pool with the per-user application
 // data directory ("APP_DATA_PATH_FAILED" with the path service's text when there is none).

@@ -2,11 +2,13 @@
 #include "commands/utf8_check.h"
 #include "domain/manifest_json.h"
 #include "security/image_policy.h"
+#include "services/download.h"
 #include "services/theme_store.h"
 
 namespace commands::themes {
 
 using domain::manifest::ThemeManifest;
+using Installed = services::theme_store::InstalledTheme;
 
 error::Result<ThemeManifest> manifest_from_download(std::span<const std::uint8_t> body,
                                                     std::string_view expected_theme_id) {
@@ -23,8 +25,27 @@ error::Result<ThemeManifest> manifest_from_download(std::span<const std::uint8_t
   return manifest;
 }
 
-void fetch_theme_manifest(const Download& download, std::string source_url,
+Download network_download(const Context& context) {
+  return [runtime = &context.runtime, network = &context.network](
+             std::string url, std::uint64_t limit, Done<std::vector<std::uint8_t>> done) {
+    services::download::fetch_limited(*runtime, *network, std::move(url), limit, std::move(done));
+  };
+}
+
+void fetch_theme_manifest(const Context& context, std::string source_url,
                           std::string expected_theme_id, Done<ThemeManifest> done) {
+  fetch_theme_manifest_with(network_download(context), std::move(source_url),
+                            std::move(expected_theme_id), std::move(done));
+}
+
+void install_remote_theme(const Context& context, std::string source_url,
+                          std::string expected_theme_id, Done<Installed> done) {
+  install_remote_theme_with(context, network_download(context), std::move(source_url),
+                            std::move(expected_theme_id), std::move(done));
+}
+
+void fetch_theme_manifest_with(const Download& download, std::string source_url,
+                               std::string expected_theme_id, Done<ThemeManifest> done) {
   download(std::move(source_url), kManifestByteLimit,
            [expected = std::move(expected_theme_id),
             done = std::move(done)](error::Result<std::vector<std::uint8_t>> body) mutable {
@@ -37,8 +58,6 @@ void fetch_theme_manifest(const Download& download, std::string source_url,
 }
 
 namespace {
-
-using Installed = services::theme_store::InstalledTheme;
 
 // The artwork has arrived: checked here on the worker, then stored by a blocking job.
 void install_downloaded(const Context& context, ThemeManifest manifest,
@@ -79,9 +98,10 @@ void download_artwork(const Context& context, const Download& download, ThemeMan
 
 }  // namespace
 
-void install_remote_theme(const Context& context, const Download& download, std::string source_url,
-                          std::string expected_theme_id, Done<Installed> done) {
-  fetch_theme_manifest(
+void install_remote_theme_with(const Context& context, const Download& download,
+                               std::string source_url, std::string expected_theme_id,
+                               Done<Installed> done) {
+  fetch_theme_manifest_with(
       download, std::move(source_url), std::move(expected_theme_id),
       [context, download, done = std::move(done)](error::Result<ThemeManifest> manifest) mutable {
         if (manifest) {

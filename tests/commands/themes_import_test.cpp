@@ -9,6 +9,7 @@
 #include "commands/utf8_check.h"
 #include "domain/manifest_json.h"
 #include "json/json.h"
+#include "services/download/network.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
 #include "test_support/temp_dir.h"
@@ -125,11 +126,12 @@ class InstallRemote : public ::testing::Test {
   error::Result<services::theme_store::InstalledTheme> install(bool has_home = true) {
     const auto shell = std::make_shared<lib::FixedShellHandle>(
         home_.path(), has_home ? home_.path().c_str() : nullptr);
-    const commands::Context context{runtime_, shell};
+    const commands::Context context{runtime_, shell, network_};
     std::promise<error::Result<services::theme_store::InstalledTheme>> promise;
     auto future = promise.get_future();
-    themes::install_remote_theme(context, downloads_.download(), kManifestUrl, "aurora-night",
-                                 [&promise](auto result) { promise.set_value(std::move(result)); });
+    themes::install_remote_theme_with(
+        context, downloads_.download(), kManifestUrl, "aurora-night",
+        [&promise](auto result) { promise.set_value(std::move(result)); });
     return future.get();
   }
 
@@ -143,6 +145,7 @@ class InstallRemote : public ::testing::Test {
  private:
   test_support::TempDir home_;
   runtime::Runtime runtime_;
+  services::download::Network network_;
 };
 
 TEST_F(InstallRemote, DownloadsWithTheirLimitsThenInstalls) {

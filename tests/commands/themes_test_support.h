@@ -14,6 +14,7 @@
 #include "commands/command.h"
 #include "lib.h"
 #include "runtime/runtime.h"
+#include "services/download/network.h"
 #include "test_support/temp_dir.h"
 
 namespace themes_test {
@@ -24,7 +25,7 @@ class Calls {
   explicit Calls(bool has_home = true)
       : shell_(std::make_shared<lib::FixedShellHandle>(home_.path() / "resources",
                                                        has_home ? home_.path().c_str() : nullptr)),
-        context_{runtime_, shell_},
+        context_{runtime_, shell_, network_},
         dispatcher_(context_) {}
 
   std::filesystem::path app_data_dir() const { return lib::app_data_dir_in(home_.path()); }
@@ -72,6 +73,7 @@ class Calls {
  private:
   test_support::TempDir home_;
   runtime::Runtime runtime_;
+  services::download::Network network_;
   std::shared_ptr<const lib::ShellHandle> shell_;
   commands::Context context_;
   lib::Dispatcher dispatcher_;
