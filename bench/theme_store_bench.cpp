@@ -1,12 +1,14 @@
 // Figures of the theme library: listing 1,000 themes against plainly reading the same files,
 // reading a 16 MiB artwork with its JSON answer against reading the file alone, and what the
-// flushes to disk cost an install.
+// flushes to disk cost an install. Compare the listing's figures as the "min" aggregate of
+// --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +98,11 @@ void clone_theme(const fs::path& library, const std::string& source, const std::
   }
 }
 
+// The quickest of the repetitions: on a shared machine the other figures mostly measure the load.
+double fastest(const std::vector<double>& runs) {
+  return *std::min_element(runs.begin(), runs.end());
+}
+
 class Library {
  public:
   Library() {
@@ -138,7 +145,7 @@ void BM_ListInstalledThemes(benchmark::State& state) {
     benchmark::DoNotOptimize(listed);
   }
 }
-BENCHMARK(BM_ListInstalledThemes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListInstalledThemes)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The floor: every directory's metadata, every manifest and every local document read, nothing
 // parsed or checked.
@@ -157,7 +164,9 @@ void BM_PlainlyReadTheSameFiles(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
-BENCHMARK(BM_PlainlyReadTheSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainlyReadTheSameFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 const Library& large_artwork() {
   static const Library library = [] {

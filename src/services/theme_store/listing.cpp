@@ -33,16 +33,16 @@ bool document_matches(const LocalThemeDocument& document, const ThemeManifest& m
          document.artwork.sha256 == manifest.artwork.sha256;
 }
 
-// A theme directory as the listing holds it open (names resolve against `fd` alone), or as a
-// plain path (`fd` AT_FDCWD, names joined to `path`). Resolving one name instead of the whole path
-// is most of what keeps the listing close to a plain read of the same files.
+// A theme directory as a plain path (`at` AT_FDCWD, `relative` the whole path), or as the listing
+// reaches it: its entry name resolved against the open library directory. Resolving from the
+// library instead of the whole path is much of what keeps the listing close to a plain read of
+// the same files.
 struct ThemeDir {
-  int fd = AT_FDCWD;
-  const std::filesystem::path& path;
+  int at = AT_FDCWD;
+  const std::filesystem::path& relative;
+  const std::filesystem::path& shown;  // the path that messages name
 
-  std::filesystem::path name(std::string_view file) const {
-    return fd == AT_FDCWD ? path / file : std::filesystem::path(file);
-  }
+  std::filesystem::path name(std::string_view file) const { return relative / file; }
 };
 
 // The entry's own type without following a link; DT_UNKNOWN asks the file system.
@@ -61,15 +61,16 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   // The existence test (links followed, any failure absent) and the guard in one look where the
   // file is no link: only a link needs the second, following look.
   struct stat info {};
-  if (::fstatat(dir.fd, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(dir.at, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::optional<LocalThemeDraft>();
   }
   if (S_ISLNK(info.st_mode)) {
-    if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
-    return error::fail("THEME_SYMLINK_FORBIDDEN", "Managed theme path cannot be a symlink: " +
-                                                      path_text(dir.path / kLocalDocumentFileName));
+    if (::fstatat(dir.at, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
+    return error::fail(
+        "THEME_SYMLINK_FORBIDDEN",
+        "Managed theme path cannot be a symlink: " + path_text(dir.shown / kLocalDocumentFileName));
   }
-  auto text = read_text_file_at(dir.fd, file, "READ_LOCAL_THEME_FAILED");
+  auto text = read_text_file_at(dir.at, file, "READ_LOCAL_THEME_FAILED");
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
@@ -87,8 +88,9 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   auto draft = read_local_draft_in(dir, manifest);
   if (!draft) return error::fail(std::move(draft).error());
   struct stat info {};
-  const int looked = dir.fd == AT_FDCWD ? ::stat(dir.path.c_str(), &info) : ::fstat(dir.fd, &info);
-  if (looked != 0) return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  if (::fstatat(dir.at, dir.relative.c_str(), &info, 0) != 0) {
+    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  }
   return InstalledThemeSummary{
       .id = manifest.id,
       .name = manifest.name,
@@ -100,21 +102,16 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   };
 }
 
-struct FdCloser {
-  int fd;
-  ~FdCloser() { ::close(fd); }
-};
-
 }  // namespace
 
 error::Result<std::optional<LocalThemeDraft>> read_local_draft(
     const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
-  return read_local_draft_in(ThemeDir{AT_FDCWD, theme_dir}, manifest);
+  return read_local_draft_in(ThemeDir{AT_FDCWD, theme_dir, theme_dir}, manifest);
 }
 
 error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
                                                              const ThemeManifest& manifest) {
-  return summary_in(ThemeDir{AT_FDCWD, theme_dir}, manifest);
+  return summary_in(ThemeDir{AT_FDCWD, theme_dir, theme_dir}, manifest);
 }
 
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
@@ -150,15 +147,10 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     if (name.starts_with('.')) continue;
 
     const auto theme_path = library / raw_name;
-    // Opened without following a link: the entry was a directory when it was listed, and a link
-    // put in its place since is not followed out of the library.
-    const int theme_fd =
-        ::openat(fd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (theme_fd < 0) return error::fail(io_error("READ_THEME_FAILED", errno));
-    FdCloser closer{theme_fd};
-    const ThemeDir theme{theme_fd, theme_path};
-    auto text =
-        read_text_file_at(theme_fd, kManifestFileName, "READ_THEME_FAILED", FinalLink::Follow);
+    const std::filesystem::path relative(raw_name);
+    const ThemeDir theme{fd, relative, theme_path};
+    auto text = read_text_file_at(fd, theme.name(kManifestFileName), "READ_THEME_FAILED",
+                                  FinalLink::Follow);
     if (!text) return error::fail(std::move(text).error());
     auto manifest = ThemeManifest::parse_and_validate(*text);
     if (!manifest) return error::fail(std::move(manifest).error());
