@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "domain/manifest.h"
+#include "domain/text_rule.h"
 #include "json/json.h"
 #include "platform/io.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -97,23 +97,6 @@ void drop_undeclared(nlohmann::json& value) {
   }
 }
 
-bool valid_name(std::string_view name) {
-  if (trim_white_space(name) != name) return false;
-  const auto count = count_scalars(name);
-  if (!count || *count < 1 || *count > 80) return false;
-  std::size_t at = 0;
-  while (at < name.size()) {
-    const auto byte = static_cast<unsigned char>(name[at]);
-    if (byte < 0x20 || byte == 0x7F) return false;
-    // U+0080 to U+009F are the two-byte sequences C2 80 to C2 9F.
-    if (byte == 0xC2 && at + 1 < name.size() && static_cast<unsigned char>(name[at + 1]) <= 0x9F) {
-      return false;
-    }
-    ++at;
-  }
-  return true;
-}
-
 bool bare_file_name(std::string_view image) {
   if (image.empty() || image == "." || image == "..") return false;
   return std::filesystem::path(image).filename() == std::filesystem::path(image);
@@ -159,7 +142,8 @@ error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
   if (manifest->schema_version != 1 || manifest->id != preset_id) {
     return error::fail("BUNDLED_THEME_ID_MISMATCH", kIdMismatch);
   }
-  if (!valid_name(manifest->name)) return error::fail("INVALID_BUNDLED_THEME_NAME", kInvalidName);
+  if (!domain::text_passes(manifest->name, 80))
+    return error::fail("INVALID_BUNDLED_THEME_NAME", kInvalidName);
   if (!bare_file_name(manifest->image)) {
     return error::fail("INVALID_BUNDLED_THEME_IMAGE", kInvalidImage);
   }

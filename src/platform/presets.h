@@ -9,6 +9,7 @@
 
 #include "error/result.h"
 #include "json/describe.h"
+#include "json/error.h"
 #include "lib.h"
 
 namespace platform {

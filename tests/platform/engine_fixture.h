@@ -41,9 +41,9 @@ class FakeShell : public lib::ShellHandle {
 };
 
 inline constexpr const char* kScriptNames[] = {
-    "status-nimbrel-skin-macos.sh", "install-nimbrel-skin-macos.sh",
+    "status-nimbrel-skin-macos.sh",  "install-nimbrel-skin-macos.sh",
     "restore-nimbrel-skin-macos.sh", "load-image-theme-macos.sh",
-    "start-nimbrel-skin-macos.sh",  "switch-theme-macos.sh"};
+    "start-nimbrel-skin-macos.sh",   "switch-theme-macos.sh"};
 
 // One recorded script run: the script's path, then its arguments.
 using Call = std::vector<std::string>;
@@ -59,7 +59,8 @@ class FixtureEngine {
     write_file(shipped_root() / "VERSION", "2.0.0\n");
     write_file(shipped_root() / "assets" / "nimbrel-skin.css", "body { color: red; }\n");
     for (const char* name : kScriptNames) write_fixture_script(shipped_root() / "scripts" / name);
-    status_prints(R"({"session":"inactive","kestroRunning":false,"injectorAlive":false,"themeName":""})");
+    status_prints(
+        R"({"session":"inactive","kestroRunning":false,"injectorAlive":false,"themeName":""})");
   }
 
   std::filesystem::path shipped_root() const {
@@ -131,17 +132,18 @@ class FixtureEngine {
 
   void write_fixture_script(const std::filesystem::path& path) const {
     const std::string ctl = control().string();
-    write_script(path, "name=$(basename \"$0\")\n"
-                       "{ printf '%s' \"$0\"; printf '\\x1f%s' \"$@\"; printf '\\n'; } >>'" +
-                           log().string() +
-                           "'\n"
-                           "ctl='" +
-                           ctl +
-                           "'\n"
-                           "[[ -f \"$ctl/$name.out\" ]] && cat \"$ctl/$name.out\"\n"
-                           "[[ -f \"$ctl/$name.err\" ]] && cat \"$ctl/$name.err\" >&2\n"
-                           "[[ -f \"$ctl/$name.extra\" ]] && source \"$ctl/$name.extra\"\n"
-                           "exit \"$(cat \"$ctl/$name.rc\" 2>/dev/null || echo 0)\"");
+    write_script(path,
+                 "name=$(basename \"$0\")\n"
+                 "{ printf '%s' \"$0\"; printf '\\x1f%s' \"$@\"; printf '\\n'; } >>'" +
+                     log().string() +
+                     "'\n"
+                     "ctl='" +
+                     ctl +
+                     "'\n"
+                     "[[ -f \"$ctl/$name.out\" ]] && cat \"$ctl/$name.out\"\n"
+                     "[[ -f \"$ctl/$name.err\" ]] && cat \"$ctl/$name.err\" >&2\n"
+                     "[[ -f \"$ctl/$name.extra\" ]] && source \"$ctl/$name.extra\"\n"
+                     "exit \"$(cat \"$ctl/$name.rc\" 2>/dev/null || echo 0)\"");
   }
 
   TempDir dir_;

@@ -23,8 +23,8 @@ using test_support::write_file;
 
 ActiveThemePatch sample_patch(bool with_portrait) {
   ActiveThemePatch patch;
-  patch.colors = {"#101010", "#202020", "#202020", "#3A7BFF", "#3A7BFF", "#F0F0F0", "#909090",
-                  "#303030"};
+  patch.colors = {"#101010", "#202020", "#202020", "#3A7BFF",
+                  "#3A7BFF", "#F0F0F0", "#909090", "#303030"};
   patch.brand_subtitle = "眉题";
   patch.tagline = "一句描述";
   patch.quote = "主标题";
@@ -40,8 +40,9 @@ class ActiveTheme : public ::testing::Test {
 };
 
 TEST_F(ActiveTheme, PatchesMembersAndSortsKeysByByte) {
-  stage(R"({"quote":"old","Zeta":1,"colors":{"background":"#000000","glow":"#111111","shadow":"#222222"},)"
-        R"("art":{"focusX":0.5,"safeArea":"left"},"list":[],"empty":{},"n":1.25,"big":12345678901234})");
+  stage(
+      R"({"quote":"old","Zeta":1,"colors":{"background":"#000000","glow":"#111111","shadow":"#222222"},)"
+      R"("art":{"focusX":0.5,"safeArea":"left"},"list":[],"empty":{},"n":1.25,"big":12345678901234})");
   ASSERT_TRUE(write_active_theme_at(home_.path(), sample_patch(true)).has_value());
   EXPECT_EQ(read_file(document()),
             R"({
@@ -140,8 +141,12 @@ TEST_F(ActiveTheme, FailuresLeaveTheDocumentAsItWas) {
     auto result = write_active_theme_at(home.path(), sample_patch(c.portrait));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, c.code);
-    if (*c.message != '\0') EXPECT_EQ(result.error().message, c.message);
-    if (fs::is_regular_file(path)) EXPECT_EQ(read_file(path), before);
+    if (*c.message != '\0') {
+      EXPECT_EQ(result.error().message, c.message);
+    }
+    if (fs::is_regular_file(path)) {
+      EXPECT_EQ(read_file(path), before);
+    }
     // Nothing else is left in the directory.
     std::size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(path.parent_path())) {

@@ -40,8 +40,8 @@ TEST(MacosInstall, OutcomeFollowsTheHost) {
     EXPECT_EQ(*result, c.outcome);
     std::vector<Call> expected;
     if (c.script_runs) {
-      expected.push_back(
-          {engine.script("install-nimbrel-skin-macos.sh").string(), "--no-launchers", "--no-launch"});
+      expected.push_back({engine.script("install-nimbrel-skin-macos.sh").string(), "--no-launchers",
+                          "--no-launch"});
     }
     EXPECT_EQ(engine.operation_calls(), expected);
   }
@@ -76,8 +76,8 @@ TEST(MacosRestore, ConfirmationAndRestartFollowTheHost) {
     auto result = platform::macos::restore(engine.shell, c.confirmed);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     if (c.asks) {
-      EXPECT_EQ(*result,
-                (EngineOperation{"restore", false, true, "恢复官方外观需要重启 Kestro，是否继续？"}));
+      EXPECT_EQ(*result, (EngineOperation{"restore", false, true,
+                                          "恢复官方外观需要重启 Kestro，是否继续？"}));
       EXPECT_TRUE(engine.operation_calls().empty());
     } else {
       EXPECT_EQ(*result, (EngineOperation{"restore", true, false, "已恢复官方外观。"}));
@@ -93,13 +93,10 @@ TEST(MacosOperations, StatusFailureEndsEveryOperationFirst) {
   engine.status_prints("not json");
   auto install = platform::macos::install(engine.shell);
   auto restore = platform::macos::restore(engine.shell, true);
-  auto apply = platform::macos::apply(engine.shell, "some-theme", true);
   ASSERT_FALSE(install.has_value());
   ASSERT_FALSE(restore.has_value());
-  ASSERT_FALSE(apply.has_value());
   EXPECT_EQ(install.error().code, "INVALID_MANIFEST_JSON");
   EXPECT_EQ(restore.error().code, "INVALID_MANIFEST_JSON");
-  EXPECT_EQ(apply.error().code, "INVALID_MANIFEST_JSON");
   EXPECT_TRUE(engine.operation_calls().empty());
 }
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "json/json.h"
-#include "platform/engine_status.h"
 #include "platform/engine_fixture.h"
+#include "platform/engine_status.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ TEST(MacosStatus, EachMemberHasItsOwnRule) {
     SCOPED_TRACE(c.out);
     auto result = platform::macos::status_from_output(true, c.out, "detail");
     ASSERT_TRUE(result.has_value()) << result.error().message;
-    EXPECT_EQ(*result, (EngineStatus{"macos", true, c.session, c.running, c.injector, c.theme,
-                                     "detail"}));
+    EXPECT_EQ(*result,
+              (EngineStatus{"macos", true, c.session, c.running, c.injector, c.theme, "detail"}));
   }
 }
 

@@ -24,7 +24,7 @@ std::string description(const std::string& id, const std::string& name,
 }
 
 class Presets : public ::testing::Test {
- protected:
+ public:
   fs::path preset_dir(const std::string& id) const {
     return engine_.shipped_root() / "presets" / id;
   }
@@ -95,7 +95,8 @@ TEST_F(Presets, FailuresInTheirOrder) {
        "READ_BUNDLED_THEME_FAILED", "Is a directory"},
       {"not JSON", write("{"), "INVALID_MANIFEST_JSON", ""},
       {"schema version 2",
-       write(R"({"schemaVersion":2,"id":"p","name":"n","image":"background.png","colors":{"background":"#0"}})"),
+       write(
+           R"({"schemaVersion":2,"id":"p","name":"n","image":"background.png","colors":{"background":"#0"}})"),
        "BUNDLED_THEME_ID_MISMATCH", "Bundled theme ID does not match its directory."},
       {"other id", write(description("q", "n")), "BUNDLED_THEME_ID_MISMATCH", ""},
       {"81 characters", write(description("p", chinese80 + "x")), "INVALID_BUNDLED_THEME_NAME",
@@ -135,7 +136,9 @@ TEST_F(Presets, FailuresInTheirOrder) {
     auto result = platform::read_bundled_theme(engine_.shell, "p");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, c.code);
-    if (!c.message.empty()) EXPECT_EQ(result.error().message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(result.error().message, c.message);
+    }
   }
 }
 
@@ -173,7 +176,8 @@ TEST(EnginePaths, PlacesOfTheEngine) {
   EXPECT_EQ(*platform::bundled_operation_script(shell, "x.sh"),
             fs::path("/app/resources/nimbrel-skin/macos/scripts/x.sh"));
   EXPECT_EQ(*platform::app_theme_directory(shell, "local-abc"), fs::path("/data/themes/local-abc"));
-  EXPECT_EQ(platform::installed_engine_root("/h"), fs::path("/h/.kestro/kestro-nimbrel-skin-studio"));
+  EXPECT_EQ(platform::installed_engine_root("/h"),
+            fs::path("/h/.kestro/kestro-nimbrel-skin-studio"));
   EXPECT_EQ(platform::active_theme_document("/h"),
             fs::path("/h/Library/Application Support/KestroNimbrelSkinStudio/theme/theme.json"));
   EXPECT_EQ(platform::app_theme_directory(shell, "Upper").error().code, "INVALID_THEME_ID");
