@@ -75,6 +75,35 @@ std::optional<Pipe> make_pipe() {
   return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
+// The child starts with an empty signal mask and default dispositions, whatever the calling
+// thread blocks or the application ignores (SIGPIPE above all): a script must not inherit them.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    initialised_ = ::posix_spawnattr_init(&attr_) == 0;
+    if (!initialised_) return;
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ok_ = ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
+          ::posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
+          ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() {
+    if (initialised_) ::posix_spawnattr_destroy(&attr_);
+  }
+  bool ok() const { return ok_; }
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_{};
+  bool initialised_ = false;
+  bool ok_ = false;
+};
+
 class FileActions {
  public:
   FileActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
@@ -175,6 +204,9 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
     return error::fail("ENGINE_LAUNCH_FAILED", os_text(rc));
   }
 
+  SpawnAttributes attributes;
+  if (!attributes.ok()) return error::fail("ENGINE_LAUNCH_FAILED", os_text(EINVAL));
+
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>("/bin/bash"));
@@ -182,7 +214,8 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  if (int rc = ::posix_spawn(&pid, "/bin/bash", actions.get(), nullptr, argv.data(), environ);
+  if (int rc =
+          ::posix_spawn(&pid, "/bin/bash", actions.get(), attributes.get(), argv.data(), environ);
       rc != 0) {
     return error::fail("ENGINE_LAUNCH_FAILED", os_text(rc));
   }

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -124,6 +125,17 @@ TEST_F(RunFixed, BackgroundChildHoldingThePipesDoesNotHangTheCall) {
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->out, "started");
   EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+TEST_F(RunFixed, ScriptsStartWithDefaultSignalHandling) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  auto result = run_fixed({script("yes | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\"")}, 10);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_EQ(result->out, "141");  // killed by SIGPIPE, as in a terminal
 }
 
 int open_descriptors() {
