@@ -9,7 +9,6 @@
 
 #include "error/result.h"
 #include "json/describe.h"
-#include "json/error.h"
 #include "lib.h"
 
 namespace platform {
@@ -34,11 +33,6 @@ struct BundledTheme {
   std::filesystem::path image;
 };
 
-// Decodes a preset description: strict JSON syntax, declared members required and typed,
-// a declared member twice refused, undeclared members skipped at both levels. Failures carry
-// the JSON reader's text.
-json::Parsed<BundledThemeManifest> parse_bundled_theme_manifest(std::string_view text);
-
 // Reads and checks the preset `preset_id` of the shipped copy.
 error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
                                                std::string_view preset_id);
@@ -48,6 +42,7 @@ error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
 template <>
 struct json::Record<platform::BundledThemeColors> {
   static constexpr std::string_view name = "BundledThemeColors";
+  static constexpr bool skip_unknown_members = true;
   static constexpr auto members =
       std::make_tuple(json::field("background", &platform::BundledThemeColors::background));
 };
@@ -55,6 +50,7 @@ struct json::Record<platform::BundledThemeColors> {
 template <>
 struct json::Record<platform::BundledThemeManifest> {
   static constexpr std::string_view name = "BundledThemeManifest";
+  static constexpr bool skip_unknown_members = true;
   static constexpr auto members =
       std::make_tuple(json::field("schemaVersion", &platform::BundledThemeManifest::schema_version),
                       json::field("id", &platform::BundledThemeManifest::id),

@@ -93,10 +93,13 @@ TEST(MacosOperations, StatusFailureEndsEveryOperationFirst) {
   engine.status_prints("not json");
   auto install = platform::macos::install(engine.shell);
   auto restore = platform::macos::restore(engine.shell, true);
+  auto apply = platform::macos::apply(engine.shell, "some-theme", true);
   ASSERT_FALSE(install.has_value());
   ASSERT_FALSE(restore.has_value());
+  ASSERT_FALSE(apply.has_value());
   EXPECT_EQ(install.error().code, "INVALID_MANIFEST_JSON");
   EXPECT_EQ(restore.error().code, "INVALID_MANIFEST_JSON");
+  EXPECT_EQ(apply.error().code, "INVALID_MANIFEST_JSON");
   EXPECT_TRUE(engine.operation_calls().empty());
 }
 

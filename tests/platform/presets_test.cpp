@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json.h"
 #include "platform/engine_fixture.h"
 #include "platform/io.h"
 #include "platform/paths.h"
@@ -70,9 +71,10 @@ TEST_F(Presets, FailuresInTheirOrder) {
   };
   for (const auto& [text, message] : json_faults) {
     SCOPED_TRACE(text);
-    auto parsed = platform::parse_bundled_theme_manifest(text);
+    auto parsed = json::from_text<platform::BundledThemeManifest>(text);
     ASSERT_FALSE(parsed.has_value());
-    EXPECT_EQ(parsed.error().message, message);
+    EXPECT_EQ(parsed.error().message.rfind(message + " at line 1 column ", 0), 0u)
+        << parsed.error().message;
   }
 
   auto write = [](const std::string& text) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "domain/local_theme.h"
 #include "json/json.h"
 #include "platform/io.h"
 #include "platform/paths.h"
@@ -144,6 +145,28 @@ error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& ho
   }
   temp.commit();
   return error::Unit{};
+}
+
+ActiveThemePatch active_theme_patch(const domain::local_theme::LocalThemeDocument& theme) {
+  const auto& palette = theme.palette;
+  ActiveThemePatch patch;
+  patch.colors = {palette.surface, palette.surfaceMuted, palette.surfaceMuted, palette.accent,
+                  palette.accent,  palette.text,         palette.textMuted,    palette.border};
+  patch.brand_subtitle = theme.copy.eyebrow;
+  patch.tagline = theme.copy.description;
+  patch.quote = theme.copy.headline;
+  if (theme.art.portraitFocusX && theme.art.portraitFocusY) {
+    patch.portrait_focus =
+        ActiveThemePatch::PortraitFocus{*theme.art.portraitFocusX, *theme.art.portraitFocusY};
+  }
+  return patch;
+}
+
+error::Result<error::Unit> write_active_theme(
+    const lib::ShellHandle& shell, const domain::local_theme::LocalThemeDocument& theme) {
+  auto home = home_directory(shell);
+  if (!home) return error::fail(std::move(home).error());
+  return write_active_theme_at(*home, active_theme_patch(theme));
 }
 
 }  // namespace platform::macos
