@@ -138,10 +138,11 @@ struct Stream {
   Fd fd;
   std::string bytes;
 
-  // False on a read failure (errno set); the stream closes itself at end of file.
+  // False on a read failure (errno set); the stream closes itself at end of file. Reads a bounded
+  // amount per call, so that a script that never stops writing still meets the time limit.
   bool drain() {
     std::array<char, 65536> chunk{};
-    for (;;) {
+    for (int reads = 0; reads < 16; ++reads) {
       const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
       if (n > 0) {
         const std::size_t room = kCaptureLimit - std::min(kCaptureLimit, bytes.size());
@@ -156,6 +157,7 @@ struct Stream {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
       return false;
     }
+    return true;
   }
 };
 

@@ -100,6 +100,14 @@ TEST_F(RunFixed, TimeLimitKillsTheShell) {
   EXPECT_LT(took, std::chrono::seconds(3));
 }
 
+TEST_F(RunFixed, EndlessOutputStillMeetsTheLimit) {
+  const auto start = std::chrono::steady_clock::now();
+  auto result = run_fixed({script("cat /dev/zero")}, 1);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().code, "ENGINE_TIMEOUT");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST_F(RunFixed, OutputBeyondAPipeBufferSucceeds) {
   auto result = run_fixed({script("head -c 1048576 /dev/zero | tr '\\0' x")}, 10);
   ASSERT_TRUE(result.has_value()) << result.error().message;
