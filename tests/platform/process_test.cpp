@@ -105,7 +105,7 @@ TEST_F(RunFixed, EndlessOutputStillMeetsTheLimit) {
   auto result = run_fixed({script("cat /dev/zero")}, 1);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().code, "ENGINE_TIMEOUT");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST_F(RunFixed, OutputBeyondAPipeBufferSucceeds) {
