@@ -1,4 +1,4 @@
-// File helpers of the engine bridge: the preset reader's symlink guard, the conversion of
+// File functions of the engine bridge: the preset reader's symlink guard, the conversion of
 // file-system failures into CommandErrors, and whole-file reading.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Text helpers of the engine bridge: lossy UTF-8 decoding and Unicode White_Space trimming.
+// Text functions of the engine bridge: lossy UTF-8 decoding and Unicode White_Space trimming.
 #pragma once
 
 #include <cstddef>
