@@ -11,6 +11,7 @@
 #include "commands/command.h"
 #include "lib.h"
 #include "runtime/runtime.h"
+#include "services/download/network.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ lib::CommandTable table() {
 void round_trips(benchmark::State& state, const std::string& name, const std::string& args) {
   Answered answered;
   runtime::Runtime rt;
-  lib::Dispatcher dispatcher(commands::Context{rt, std::make_shared<NoPaths>()}, table());
+  services::download::Network network;
+  lib::Dispatcher dispatcher(commands::Context{rt, std::make_shared<NoPaths>(), network}, table());
   std::int64_t sent = 0;
   for (auto _ : state) {
     dispatcher.dispatch(lib::IpcRequest{name, args, answered.responder()});
