@@ -12,7 +12,7 @@
 #include "services/download/network.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
-#include "test_support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

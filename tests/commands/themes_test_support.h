@@ -15,7 +15,7 @@
 #include "lib.h"
 #include "runtime/runtime.h"
 #include "services/download/network.h"
-#include "test_support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace themes_test {
 

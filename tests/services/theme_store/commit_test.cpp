@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "services/theme_store/fs.h"
-#include "test_support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
-#include "test_support/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
