@@ -152,7 +152,9 @@ namespace {
 template <class Buffer>
 error::Result<Buffer> read_whole(int dir_fd, const fs::path& file, std::string_view code,
                                  FinalLink link) {
-  const int flags = O_RDONLY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+  // O_NONBLOCK: a FIFO planted in the library must not hold a thread forever; it reads as empty.
+  const int flags =
+      O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
   const int fd = ::openat(dir_fd, file.c_str(), flags);
   if (fd < 0) return error::fail(io_error(code, errno));
   Buffer buffer;
