@@ -202,7 +202,7 @@ export function App() {
     }
   };
 
-  // The studio's theme customisation takes the summary from here.
+  // Theme customisation: the versions dialog closes first, then the studio reads the theme (its own flow joins here).
   const customiseTheme = useCallback((_theme: InstalledThemeSummary) => {
     setVersionsFamily(null);
   }, []);
