@@ -150,7 +150,8 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
  private:
   bool launched_with_automation() const {
 #ifdef KT_AUTOMATION
-    return std::ranges::find(args_, std::string("--automation")) != args_.end();
+    // WebKitWebDriver starts the test build with the address of its inspector server.
+    return g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 #else
     return false;
 #endif

@@ -163,6 +163,7 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
 
   self->load_ = connect(view, "load-changed", &WebWindow::on_load_changed, self.get());
   self->destroy_ = connect(window, "destroy", &WebWindow::on_destroy, self.get());
+  self->close_ = connect(view, "close", &WebWindow::on_close, self.get());
   const std::string page = std::string(kPageOrigin) + "/" + config.url;
   webkit_web_view_load_uri(self->view_, page.c_str());
   if (config.visible) gtk_widget_show_all(window);
@@ -173,6 +174,7 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
 WebWindow::~WebWindow() {
   if (window_ != nullptr) {
     load_.disconnect();
+    close_.disconnect();
     destroy_.disconnect();
   }
 }
@@ -251,9 +253,16 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
   if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(self)->listeners_.clear();
 }
 
+void WebWindow::on_close(WebKitWebView*, gpointer data) {
+  // The page (or an automation session) asked to close: the window goes with its web view.
+  auto* self = static_cast<WebWindow*>(data);
+  if (self->window_ != nullptr) gtk_widget_destroy(self->window_);
+}
+
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   self->load_.disconnect();
+  self->close_.disconnect();
   self->destroy_.disconnect();
   self->window_ = nullptr;
   self->view_ = nullptr;

@@ -47,6 +47,7 @@ class WebWindow final : public Window {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_close(WebKitWebView*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
   bool page_is_local() const;
@@ -59,6 +60,7 @@ class WebWindow final : public Window {
   std::uint32_t next_listener_ = 1;
   Connection message_;
   Connection load_;
+  Connection close_;
   Connection destroy_;
 };
 
