@@ -15,6 +15,11 @@ inline Unexpected<CommandError> fail(std::string_view code, std::string_view mes
 inline Unexpected<CommandError> fail(std::string_view code, std::string&& message) {
   return {CommandError(code, std::move(message))};
 }
-inline Unexpected<CommandError> fail(CommandError e) { return {std::move(e)}; }
+inline Unexpected<CommandError> fail(std::string_view code, const char* message) {
+  return {CommandError(code, message)};
+}
+inline Unexpected<CommandError> fail(CommandError e) {
+  return {std::move(e)};
+}
 
 }  // namespace error

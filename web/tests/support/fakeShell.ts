@@ -1,0 +1,106 @@
+// A stand-in for the desktop shell's script bridge that records every call and answers from a table.
+import type { EngineStatus } from "../../src/bridge/records";
+import { NEW_URL_EVENT, type KestroShellBridge } from "../../src/bridge/shell";
+
+export interface RecordedCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+/** An answer: a value resolves the call; `reject(...)` rejects it. */
+export type Responder = (args: Record<string, unknown>) => unknown;
+
+export class Rejection {
+  constructor(readonly value: unknown) {}
+}
+
+export function reject(value: unknown): Rejection {
+  return new Rejection(value);
+}
+
+export const NOT_INSTALLED: EngineStatus = {
+  platform: "macos",
+  installed: false,
+  session: "unknown",
+  kestroRunning: false,
+  injectorAlive: false,
+  themeName: "",
+  detail: "",
+};
+
+export const INSTALLED: EngineStatus = { ...NOT_INSTALLED, installed: true, session: "inactive" };
+
+export interface FakeShell {
+  calls: RecordedCall[];
+  /** Names of the calls in the order in which they were made. */
+  names(): string[];
+  respond(cmd: string, responder: Responder): void;
+  /** Delivers an event as the native side would. */
+  emit(event: string, payload: unknown): void;
+  listenerCount(event: string): number;
+}
+
+/** Installs the fake as `window.__KESTRO_SHELL__`; `removeFakeShell` takes it away again. */
+export function installFakeShell(responders: Record<string, Responder> = {}): FakeShell {
+  const calls: RecordedCall[] = [];
+  const table = new Map<string, Responder>(
+    Object.entries({
+      engine_status: () => NOT_INSTALLED,
+      list_installed_themes: () => [],
+      "shell|launch_urls": () => null,
+      ...responders,
+    }),
+  );
+  const listeners = new Map<number, { event: string; handler: (payload: unknown) => void }>();
+  let nextId = 1;
+
+  const answer = async (cmd: string, args: Record<string, unknown>): Promise<unknown> => {
+    calls.push({ cmd, args });
+    const responder = table.get(cmd);
+    if (responder === undefined) {
+      throw `Command ${cmd} not found`;
+    }
+    const result = await responder(args);
+    if (result instanceof Rejection) {
+      throw result.value;
+    }
+    return result;
+  };
+
+  const bridge: KestroShellBridge = {
+    invoke: (cmd, args = {}) => answer(cmd, args),
+    listen: async (event, handler) => {
+      calls.push({ cmd: "shell|listen", args: { event } });
+      const id = nextId++;
+      listeners.set(id, { event, handler });
+      return id;
+    },
+    unlisten: async (event, id) => {
+      calls.push({ cmd: "shell|unlisten", args: { event, id } });
+      listeners.delete(id);
+    },
+  };
+  window.__KESTRO_SHELL__ = bridge;
+
+  return {
+    calls,
+    names: () => calls.map((call) => call.cmd),
+    respond: (cmd, responder) => {
+      table.set(cmd, responder);
+    },
+    emit: (event, payload) => {
+      for (const listener of listeners.values()) {
+        if (listener.event === event) {
+          listener.handler(payload);
+        }
+      }
+    },
+    listenerCount: (event) => [...listeners.values()].filter((listener) => listener.event === event).length,
+  };
+}
+
+export function removeFakeShell(): void {
+  delete window.__KESTRO_SHELL__;
+}
+
+export { NEW_URL_EVENT };
