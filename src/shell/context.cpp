@@ -7,8 +7,11 @@ namespace shell {
 error::Expected<ShellContext, std::string> build_context() {
   auto config = parse_config(embedded::config_json());
   if (!config) return error::unexpected(std::move(config).error());
-  ShellContext context{std::move(*config), embedded::page_files(), {},
-                       std::string(embedded::bridge_script()), embedded::window_icon_rgba()};
+  ShellContext context{std::move(*config),
+                       embedded::page_files(),
+                       {},
+                       std::string(embedded::bridge_script()),
+                       embedded::window_icon_rgba()};
   const auto* index = find_page_file(context.files, "/" + context.config.window.url);
   if (index == nullptr) {
     return error::unexpected("the page has no " + context.config.window.url);
@@ -33,9 +36,8 @@ const embedded::PageFile* find_page_file(std::span<const embedded::PageFile> fil
 error::Expected<std::string, std::string> decompress(const embedded::PageFile& file) {
   std::string out(file.size, '\0');
   std::size_t size = out.size();
-  const auto result =
-      BrotliDecoderDecompress(file.brotli.size(), file.brotli.data(), &size,
-                              reinterpret_cast<std::uint8_t*>(out.data()));
+  const auto result = BrotliDecoderDecompress(file.brotli.size(), file.brotli.data(), &size,
+                                              reinterpret_cast<std::uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != file.size) {
     return error::unexpected("cannot decompress " + std::string(file.path));
   }

@@ -108,8 +108,8 @@ class Connection {
 
 template <class F>
 Connection connect(gpointer instance, const char* signal, F callback, gpointer data) {
-  return Connection(instance,
-                    g_signal_connect(instance, signal, reinterpret_cast<GCallback>(callback), data));
+  return Connection(
+      instance, g_signal_connect(instance, signal, reinterpret_cast<GCallback>(callback), data));
 }
 
 }  // namespace shell::gtk

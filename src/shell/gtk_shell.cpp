@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "shell/gtk_color_scheme.h"
 #include "shell/gtk_handles.h"
 #include "shell/gtk_web_window.h"
 #include "shell/shell.h"
@@ -24,9 +25,8 @@ bool has_scheme(std::string_view arg, const std::vector<std::string>& schemes) {
   const auto scheme = arg.substr(0, colon);
   return std::ranges::any_of(schemes, [&](const std::string& s) {
     return s.size() == scheme.size() &&
-           std::equal(s.begin(), s.end(), scheme.begin(), [](char a, char b) {
-             return g_ascii_tolower(a) == g_ascii_tolower(b);
-           });
+           std::equal(s.begin(), s.end(), scheme.begin(),
+                      [](char a, char b) { return g_ascii_tolower(a) == g_ascii_tolower(b); });
   });
 }
 
@@ -61,8 +61,8 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
       return error::unexpected("invalid application identifier " + id);
     }
     const bool guarded = std::ranges::find(plugins, Plugin::single_instance) != plugins.end();
-    auto flags = static_cast<GApplicationFlags>(
-        G_APPLICATION_HANDLES_COMMAND_LINE | (guarded ? 0 : G_APPLICATION_NON_UNIQUE));
+    auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                (guarded ? 0 : G_APPLICATION_NON_UNIQUE));
     app_ = gtk::Ref<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
     command_line_ = gtk::connect(app_.get(), "command-line", &GtkShell::on_command_line, this);
 
@@ -158,6 +158,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   }
 
   void setup_web_context() {
+    color_scheme_ = std::make_unique<gtk::SystemColorScheme>();
     web_ = gtk::Ref<WebKitWebContext>::adopt(webkit_web_context_new());
     gtk::register_page_scheme(web_.get(), &context_);
 #ifdef KT_AUTOMATION
@@ -208,8 +209,8 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     self->session_signal_.disconnect();
-    self->session_ = gtk::Ref<WebKitAutomationSession>::adopt(
-        WEBKIT_AUTOMATION_SESSION(g_object_ref(session)));
+    self->session_ =
+        gtk::Ref<WebKitAutomationSession>::adopt(WEBKIT_AUTOMATION_SESSION(g_object_ref(session)));
     self->session_signal_ =
         gtk::connect(session, "create-web-view", &GtkShell::on_create_web_view, self);
   }
@@ -235,6 +236,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   gtk::Connection command_line_;
   gtk::Connection automation_;
   gtk::Connection session_signal_;
+  std::unique_ptr<gtk::SystemColorScheme> color_scheme_;
   std::unique_ptr<gtk::WebWindow> window_;
 };
 
@@ -270,8 +272,8 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
   return *this;
 }
 
-error::Expected<std::unique_ptr<Shell>, std::string> Builder::build(ShellContext context,
-                                                                    int argc, char** argv) {
+error::Expected<std::unique_ptr<Shell>, std::string> Builder::build(ShellContext context, int argc,
+                                                                    char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   auto handler = impl_->handler ? impl_->handler : [](lib::IpcRequest) { return false; };
   auto shell = std::make_unique<GtkShell>(std::move(context), std::move(args), std::move(handler),

@@ -17,8 +17,7 @@ using nlohmann::json;
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        js_(JSC_CONTEXT(g_object_ref(js))) {}
+      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
@@ -99,16 +98,16 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_page_scheme(WebKitWebContext* web, const ShellContext* context) {
-  webkit_web_context_register_uri_scheme(web, kPageScheme, serve, const_cast<ShellContext*>(context),
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(web, kPageScheme, serve,
+                                         const_cast<ShellContext*>(context), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
 }
 
 error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkApplication* app,
-                                                                          WebKitWebContext* web,
-                                                                          Options options) {
+                                                                           WebKitWebContext* web,
+                                                                           Options options) {
   const ShellContext& context = *options.context;
   const WindowConfig& config = context.config.window;
   std::unique_ptr<WebWindow> self(new WebWindow(options));
@@ -116,13 +115,13 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
   self->content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const std::string allow = std::string(kPageOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
-  WebKitUserScript* bridge = webkit_user_script_new(
-      context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* bridge =
+      webkit_user_script_new(context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(self->content_.get(), bridge);
   webkit_user_script_unref(bridge);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-          self->content_.get(), "kestro", nullptr)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(),
+                                                                              "kestro", nullptr)) {
     return error::unexpected(std::string("cannot register the IPC message handler"));
   }
   self->message_ = connect(self->content_.get(), "script-message-with-reply-received::kestro",
@@ -133,10 +132,10 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
 #ifndef NDEBUG
   webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
 #endif
-  GtkWidget* view = GTK_WIDGET(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", self->content_.get(),
-      "settings", settings.get(), "is-controlled-by-automation",
-      options.controlled_by_automation ? TRUE : FALSE, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager",
+                   self->content_.get(), "settings", settings.get(), "is-controlled-by-automation",
+                   options.controlled_by_automation ? TRUE : FALSE, nullptr));
   GtkWidget* window = gtk_application_window_new(app);
   if (view == nullptr || window == nullptr) {
     return error::unexpected(std::string("cannot create the window ") + config.label);
@@ -209,8 +208,9 @@ void WebWindow::emit(const std::string& event, const std::string& payload_json) 
     if (name == event) calls += "d(" + std::to_string(id) + ",p);";
   }
   if (calls.empty()) return;
-  const std::string script = "(()=>{const d=window.__KESTRO_SHELL_DISPATCH__;if(!d)return;const p=" +
-                             payload_json + ";" + calls + "})()";
+  const std::string script =
+      "(()=>{const d=window.__KESTRO_SHELL_DISPATCH__;if(!d)return;const p=" + payload_json + ";" +
+      calls + "})()";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }

@@ -30,8 +30,8 @@ class WebWindow final : public Window {
   };
 
   static error::Expected<std::unique_ptr<WebWindow>, std::string> create(GtkApplication* app,
-                                                                        WebKitWebContext* web,
-                                                                        Options options);
+                                                                         WebKitWebContext* web,
+                                                                         Options options);
   ~WebWindow() override;
 
   error::Expected<error::Unit, std::string> show() override;

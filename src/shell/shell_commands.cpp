@@ -94,10 +94,11 @@ void run_shell_command(const Config& config, ShellServices& services, const Call
                        const std::string& name, const std::string& args_json,
                        lib::Responder respond) {
   const auto* info = std::ranges::find(kCommands, name, &CommandInfo::name);
-  const bool plugin_present = info != kCommands.end() &&
-                              (info->plugin == Plugin::core ||
-                               (info->plugin == Plugin::url_scheme && services.has_plugin_url_scheme()) ||
-                               (info->plugin == Plugin::opener && services.has_plugin_opener()));
+  const bool plugin_present =
+      info != kCommands.end() &&
+      (info->plugin == Plugin::core ||
+       (info->plugin == Plugin::url_scheme && services.has_plugin_url_scheme()) ||
+       (info->plugin == Plugin::opener && services.has_plugin_opener()));
   if (!plugin_present) return reject_text(respond, "Command " + name + " not found");
   if (!granted(config, caller, info->permission)) {
     return reject_text(respond, "shell command " + name +
