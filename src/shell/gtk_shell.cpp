@@ -60,11 +60,23 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     if (!g_application_id_is_valid(id.c_str())) {
       return error::unexpected("invalid application identifier " + id);
     }
+    // GTK would end the process on its own when the display cannot be opened.
+    if (!gtk_init_check(nullptr, nullptr)) {
+      const char* display = g_getenv("DISPLAY");
+      return error::unexpected(std::string("cannot open display ") +
+                               (display != nullptr ? display : ""));
+    }
     const bool guarded = std::ranges::find(plugins, Plugin::single_instance) != plugins.end();
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                                 (guarded ? 0 : G_APPLICATION_NON_UNIQUE));
     app_ = gtk::Ref<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
     command_line_ = gtk::connect(app_.get(), "command-line", &GtkShell::on_command_line, this);
+    // Quitting through the keyboard, as the desktop's own applications do.
+    quit_ = gtk::Ref<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
+    quit_activate_ = gtk::connect(quit_.get(), "activate", &GtkShell::on_quit, this);
+    g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(quit_.get()));
+    const char* quit_keys[] = {"<Primary>q", nullptr};
+    gtk_application_set_accels_for_action(app_.get(), "app.quit", quit_keys);
 
     for (Plugin plugin : plugins) {
       switch (plugin) {
@@ -177,6 +189,10 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     return error::Unit{};
   }
 
+  static void on_quit(GSimpleAction*, GVariant*, gpointer data) {
+    g_application_quit(G_APPLICATION(static_cast<GtkShell*>(data)->app_.get()));
+  }
+
   static int on_command_line(GApplication*, GApplicationCommandLine* line, gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
     if (!g_application_command_line_get_is_remote(line)) {
@@ -233,7 +249,9 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   gtk::Ref<GtkApplication> app_;
   gtk::Ref<WebKitWebContext> web_;
   gtk::Ref<WebKitAutomationSession> session_;
+  gtk::Ref<GSimpleAction> quit_;
   gtk::Connection command_line_;
+  gtk::Connection quit_activate_;
   gtk::Connection automation_;
   gtk::Connection session_signal_;
   std::unique_ptr<gtk::SystemColorScheme> color_scheme_;
