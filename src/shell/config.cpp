@@ -36,7 +36,6 @@ error::Expected<Config, std::string> parse_config(std::string_view text) {
     Config c;
     c.product_name = doc.at("productName").get<std::string>();
     c.version = doc.at("version").get<std::string>();
-    c.identifier = doc.at("identifier").get<std::string>();
     c.window = window_from(doc.at("window"));
     const json& security = doc.at("security");
     for (const auto& d : security.at("csp")) {

@@ -41,7 +41,7 @@ using CspDirective = std::pair<std::string, std::vector<std::string>>;
 struct Config {
   std::string product_name;
   std::string version;
-  std::string identifier;
+  std::string identifier;  // config/identifier, shared with the library
   WindowConfig window;
   std::vector<CspDirective> csp;
   std::vector<Grant> grants;

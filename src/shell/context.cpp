@@ -2,11 +2,14 @@
 
 #include <brotli/decode.h>
 
+#include "build_config.h"
+
 namespace shell {
 
 error::Expected<ShellContext, std::string> build_context() {
   auto config = parse_config(embedded::config_json());
   if (!config) return error::unexpected(std::move(config).error());
+  config->identifier = build_config::kAppIdentifier;
   ShellContext context{std::move(*config),
                        embedded::page_files(),
                        {},

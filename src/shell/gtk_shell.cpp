@@ -151,7 +151,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
           if (g_app_info_launch_default_for_uri_finish(result, error.out())) {
             (*respond)(lib::Answer{true, "null"});
           } else {
-            (*respond)(lib::Answer{false, nlohmann::json(error.message()).dump()});
+            (*respond)(lib::Answer{false, json_text(error.message())});
           }
         },
         heap);
@@ -211,7 +211,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     // The theme links of a later launch reach the page as a new-URL event.
     if (self->url_scheme_) {
       auto urls = scheme_urls(args, self->context_.config.url_schemes);
-      if (!urls.empty()) self->emit(std::string(kNewUrlEvent), nlohmann::json(urls).dump());
+      if (!urls.empty()) self->emit(std::string(kNewUrlEvent), json_text(urls));
     }
     return 0;
   }

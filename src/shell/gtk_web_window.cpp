@@ -22,7 +22,7 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
     if (!answered_.exchange(true)) {
-      deliver(lib::Answer{false, json("the call ended without an answer").dump()});
+      deliver(lib::Answer{false, json_text("the call ended without an answer")});
     }
   }
 
@@ -55,7 +55,7 @@ lib::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* value) {
 }
 
 void reject_text(const lib::Responder& respond, const std::string& text) {
-  respond(lib::Answer{false, json(text).dump()});
+  respond(lib::Answer{false, json_text(text)});
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -235,7 +235,7 @@ void WebWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply)
     return reject_text(respond, "invalid IPC message");
   }
   const std::string name = message["cmd"].get<std::string>();
-  const std::string args = message.contains("args") ? message["args"].dump() : "{}";
+  const std::string args = message.contains("args") ? json_text(message["args"]) : "{}";
   const Caller caller{options_.context->config.window.label, page_is_local()};
   if (name.starts_with(kCommandPrefix)) {
     return run_shell_command(options_.context->config, *options_.services, caller, name, args,

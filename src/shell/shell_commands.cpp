@@ -35,11 +35,11 @@ constexpr std::array kCommands{
 };
 
 void reject_text(const lib::Responder& respond, const std::string& text) {
-  respond(lib::Answer{false, json(text).dump()});
+  respond(lib::Answer{false, json_text(text)});
 }
 
 void resolve(const lib::Responder& respond, const json& value) {
-  respond(lib::Answer{true, value.dump()});
+  respond(lib::Answer{true, json_text(value)});
 }
 
 std::string type_reason(const json& value, std::string_view expected) {
@@ -78,6 +78,10 @@ bool granted(const Config& config, const Caller& caller, std::string_view permis
 }
 
 }  // namespace
+
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 std::optional<std::string> opener_refusal(const std::string& url) {
   constexpr std::string_view kScope = "https://";
@@ -130,7 +134,7 @@ void run_shell_command(const Config& config, ShellServices& services, const Call
     auto event = argument<std::string>(args, name, "event", respond);
     if (!event) return;
     const json payload = args.is_object() && args.contains("payload") ? args["payload"] : json();
-    services.emit(*event, payload.dump());
+    services.emit(*event, json_text(payload));
     return resolve(respond, nullptr);
   }
   if (name == "shell|open_url") {

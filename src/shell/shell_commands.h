@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "error/expected.h"
 #include "lib.h"
 #include "shell/config.h"
@@ -42,6 +44,10 @@ struct Caller {
 void run_shell_command(const Config& config, ShellServices& services, const Caller& caller,
                        const std::string& name, const std::string& args_json,
                        lib::Responder respond);
+
+// Compact JSON text; bytes that are not UTF-8 (a launch argument can hold any) become U+FFFD
+// instead of failing.
+std::string json_text(const nlohmann::json& value);
 
 // Null when `url` is inside the opener's scope "https://*", else the refusal text.
 std::optional<std::string> opener_refusal(const std::string& url);

@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "build_config.h"
+
 namespace {
 
 std::string sha256_base64(const std::string& bytes) {
@@ -23,6 +25,10 @@ TEST(ShellContext, HoldsTheConfiguredWindowAndGrant) {
   const auto& c = context.config;
   EXPECT_EQ(c.product_name, "Kestro Theme");
   EXPECT_EQ(c.version, "0.2.4");
+  // The build's own copies of these values must not drift from the shell configuration.
+  EXPECT_EQ(c.product_name, build_config::kProductName);
+  EXPECT_EQ(c.version, build_config::kVersion);
+  EXPECT_EQ(c.identifier, build_config::kAppIdentifier);
   EXPECT_EQ(c.window.label, "main");
   EXPECT_EQ(c.window.title, "Kestro Theme");
   EXPECT_EQ(std::make_pair(c.window.width, c.window.height), std::make_pair(1280, 820));

@@ -1,6 +1,8 @@
 // The shell's own commands: grant, argument decoding, listeners and the opener's scope.
 #include "shell/shell_commands.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -147,6 +149,15 @@ TEST(OpenerScope, AcceptsHttpsOnly) {
   for (const auto& [url, allowed] : cases) {
     EXPECT_EQ(!shell::opener_refusal(url).has_value(), allowed) << url;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonText, LaunchArgumentsThatAreNotUtf8StillMakeJson) {
+  const std::vector<std::string> urls{"veruriruraz://install/a\xff"};
+  EXPECT_EQ(shell::json_text(urls), "[\"veruriruraz://install/a\xef\xbf\xbd\"]");
 }
 
 }  // namespace
