@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -78,7 +79,10 @@ int run(int argc, char** argv) {
   if (!*shell) return 0;  // handed to the running instance
   auto ran = (*shell)->run();
   if (!ran) return stop("Failed to setup app: " + ran.error());
-  return 0;
+  // The event loop has ended: the process ends now, cutting off any command still running
+  // rather than waiting for it.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace lib
