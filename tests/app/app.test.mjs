@@ -107,7 +107,7 @@ describe("launched with a theme link", () => {
 
   test("a command call makes the round trip to the native side", async () => {
     const bad = await invoke(driver, "validate_theme_manifest", { json: "{" });
-    assert.equal(bad.rejected.code, "INVALID_MANIFEST_JSON");
+    assert.equal(bad.rejected?.code, "INVALID_MANIFEST_JSON", JSON.stringify(bad));
     assert.equal(typeof bad.rejected.message, "string");
     const missing = await invoke(driver, "validate_theme_manifest", {});
     assert.equal(
