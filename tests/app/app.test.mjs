@@ -105,6 +105,31 @@ describe("launched with a theme link", () => {
     assert.ok(page.violations.some((d) => d.startsWith("script-src")), JSON.stringify(page));
   });
 
+  test("images and requests outside the policy are blocked; data and blob images load", async () => {
+    const outcome = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+      const load = (src) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve("loaded");
+        img.onerror = () => resolve("failed");
+        img.src = src;
+      });
+      const pixel = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+      const bytes = Uint8Array.from(atob(pixel), (c) => c.charCodeAt(0));
+      const blob = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+      Promise.all([
+        load("data:image/png;base64," + pixel),
+        load(blob),
+        load("https://elsewhere.example/a.png"),
+        fetch("https://elsewhere.example/data.json").then(() => "fetched", () => "refused"),
+      ]).then((results) => setTimeout(() => done({ results, violations }), 100));`);
+    assert.deepEqual(outcome.results, ["loaded", "loaded", "failed", "refused"]);
+    assert.ok(outcome.violations.includes("img-src"), JSON.stringify(outcome));
+    assert.ok(outcome.violations.includes("connect-src"), JSON.stringify(outcome));
+  });
+
   test("a command call makes the round trip to the native side", async () => {
     const bad = await invoke(driver, "validate_theme_manifest", { json: "{" });
     assert.equal(bad.rejected?.code, "INVALID_MANIFEST_JSON", JSON.stringify(bad));
