@@ -8,8 +8,13 @@
 
 namespace shell::gtk {
 
+template <class T>
+void unref_object(T* p) {
+  g_object_unref(p);
+}
+
 // One strong reference to a GObject (or a type with its own unref function).
-template <class T, void (*Unref)(T*) = nullptr>
+template <class T, void (*Unref)(T*) = &unref_object<T>>
 class Ref {
  public:
   Ref() = default;
@@ -31,12 +36,7 @@ class Ref {
   }
   ~Ref() { reset(); }
   void reset() {
-    if (p_ == nullptr) return;
-    if constexpr (Unref == nullptr) {
-      g_object_unref(std::exchange(p_, nullptr));
-    } else {
-      Unref(std::exchange(p_, nullptr));
-    }
+    if (p_ != nullptr) Unref(std::exchange(p_, nullptr));
   }
   T* get() const { return p_; }
   T* release() { return std::exchange(p_, nullptr); }
