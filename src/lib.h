@@ -12,9 +12,10 @@
 
 #include "error/result.h"
 
-namespace runtime {
-class Runtime;
-}
+namespace commands {
+struct Context;
+struct Command;
+}  // namespace commands
 
 namespace lib {
 
@@ -37,23 +38,38 @@ struct Answer {
 // Called exactly once per call, from whichever thread finishes it.
 using Responder = std::function<void(Answer)>;
 
+// The arguments of one call as JSON text, or a raw byte payload.
+using Payload = std::variant<std::string, std::vector<std::uint8_t>>;
+
 struct IpcRequest {
   std::string name;
-  // The arguments as JSON text, or a raw byte payload.
-  std::variant<std::string, std::vector<std::uint8_t>> payload;
+  Payload payload;
   Responder respond;
 };
 
+// The rows of the command table (commands/command.h); lib::command_table() in command_table.h.
+using CommandTable = std::vector<commands::Command>;
+
+// Matches each request against the command table by its exact name. Task commands move into a
+// task of the runtime; at-once commands are decoded, run and answered on the calling thread.
+// Every request it accepts is answered exactly once, from whichever thread finishes it.
 class Dispatcher {
  public:
-  Dispatcher(runtime::Runtime& runtime, std::shared_ptr<const ShellHandle> shell);
+  // The application's own table, lib::command_table().
+  explicit Dispatcher(const commands::Context& context);
+  Dispatcher(const commands::Context& context, CommandTable table);
+  ~Dispatcher();
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
   // False (and nothing answered) for a name outside the command table; the shell then rejects the
   // call with "Command {name} not found".
   bool dispatch(IpcRequest request);
 
  private:
-  runtime::Runtime& runtime_;
-  std::shared_ptr<const ShellHandle> shell_;
+  struct State;
+  // Shared with the tasks in flight, which may outlive the dispatcher.
+  std::shared_ptr<const State> state_;
 };
 
 // The process start-up; returns the process exit status.

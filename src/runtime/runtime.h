@@ -1,10 +1,22 @@
 // The asynchronous runtime: a pool of workers for tasks and a separate pool for blocking jobs.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "error/expected.h"
 
 namespace runtime {
 
@@ -17,5 +29,107 @@ struct JobFailure {
   std::string describe() const;
 };
 
-class Runtime;  // defined by the runtime module
+using Task = std::move_only_function<void()>;
+
+// Tasks run on a fixed set of workers and must never block on files or processes; such work goes
+// to the blocking pool, whose threads start on demand up to a cap and retire when idle.
+//
+// Shutdown (the destructor): blocking jobs already running finish; blocking jobs still queued,
+// and any submitted while shutting down, are cancelled: their continuation still runs, with a
+// JobFailure whose `cancelled` is set, so whoever waits on a job always hears back. Workers drain
+// every queued task (including continuations that arrive while draining) before they stop. The
+// owner must not submit from outside the runtime once destruction has begun.
+class Runtime {
+ public:
+  struct Options {
+    std::size_t workers = 0;  // 0: one per hardware thread
+    std::size_t max_blocking_threads = 64;
+    std::chrono::milliseconds blocking_idle_timeout = std::chrono::seconds(10);
+  };
+
+  Runtime() : Runtime(Options{}) {}
+  explicit Runtime(Options options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs `task` on a worker. A task that throws is ended there; the worker goes on.
+  void spawn(Task task);
+
+  // Runs `job` on the blocking pool, then `then` on a worker with the job's value, or with a
+  // JobFailure when the job threw or was cancelled. No worker waits for the job meanwhile.
+  // Jobs are numbered from 1 per runtime, in the order they are submitted.
+  template <class T>
+  void spawn_blocking(std::move_only_function<T()> job,
+                      std::move_only_function<void(error::Expected<T, JobFailure>)> then);
+
+  std::size_t worker_count() const { return workers_.size(); }
+  // Blocking threads alive right now (busy or idle).
+  std::size_t blocking_thread_count() const;
+
+ private:
+  // Runs (or, when `cancelled`, skips) the job and gives back the continuation for a worker.
+  using BlockingJob = std::move_only_function<Task(std::uint64_t id, bool cancelled)>;
+
+  struct QueuedJob {
+    std::uint64_t id;
+    BlockingJob job;
+  };
+
+  void submit_blocking(BlockingJob job);
+  void finish_blocking(Task continuation);
+  void worker_loop();
+  void blocking_loop();
+  void join_retired(std::vector<std::thread>& retired);
+
+  const Options options_;
+
+  // Workers: the task queue and the count of blocking jobs whose continuation is still to come.
+  std::mutex worker_mutex_;
+  std::condition_variable worker_wake_;
+  std::deque<Task> tasks_;
+  std::size_t blocking_outstanding_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+
+  // Blocking pool.
+  mutable std::mutex blocking_mutex_;
+  std::condition_variable blocking_wake_;
+  std::condition_variable blocking_exited_;
+  std::deque<QueuedJob> jobs_;
+  std::uint64_t next_job_id_ = 1;
+  std::size_t idle_blocking_ = 0;
+  bool blocking_stopping_ = false;
+  std::unordered_map<std::thread::id, std::thread> blocking_threads_;
+  std::vector<std::thread> retired_;  // exited on their own, still to be joined
+};
+
+template <class T>
+void Runtime::spawn_blocking(std::move_only_function<T()> job,
+                             std::move_only_function<void(error::Expected<T, JobFailure>)> then) {
+  using Outcome = error::Expected<T, JobFailure>;
+  submit_blocking([job = std::move(job), then = std::move(then)](std::uint64_t id,
+                                                                 bool cancelled) mutable -> Task {
+    std::optional<Outcome> outcome;
+    if (cancelled) {
+      outcome.emplace(error::Unexpected<JobFailure>{JobFailure{id, std::nullopt, true}});
+    } else {
+      // The one place where an exception may cross: a job's abnormal end becomes a value here.
+      try {
+        outcome.emplace(job());
+      } catch (const std::exception& e) {
+        outcome.emplace(
+            error::Unexpected<JobFailure>{JobFailure{id, std::string(e.what()), false}});
+      } catch (...) {
+        outcome.emplace(error::Unexpected<JobFailure>{JobFailure{id, std::nullopt, false}});
+      }
+    }
+    // The job's own captures are released here, on the blocking thread, not on a worker.
+    job = nullptr;
+    return [then = std::move(then), outcome = std::move(*outcome)]() mutable {
+      then(std::move(outcome));
+    };
+  });
+}
+
 }  // namespace runtime

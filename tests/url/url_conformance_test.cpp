@@ -87,7 +87,7 @@ TEST(UrlConformance, UrlTestData) {
   EXPECT_GT(checked, 800);
 }
 
-// Each domain goes through the host parser as the host of a special URL.
+// Each domain goes through the host parser, and as the host of a whole URL.
 TEST(UrlConformance, ToAsciiData) {
   const nlohmann::json data = load("toascii.json");
   for (const auto& entry : data) {
@@ -96,15 +96,19 @@ TEST(UrlConformance, ToAsciiData) {
     if (skipped_domains().contains(input)) continue;
     SCOPED_TRACE("domain " + nlohmann::json(input).dump());
     const auto host = url::parse_host(input, false);
+    const auto whole = url::parse("https://" + input + "/x");
     if (entry["output"].is_null()) {
       EXPECT_FALSE(host.has_value()) << "gave " << host->text();
+      EXPECT_FALSE(whole.has_value()) << "gave " << whole->href();
       continue;
     }
-    if (!host.has_value()) {
-      ADD_FAILURE() << "failed with " << url::message(host.error());
+    if (!host.has_value() || !whole.has_value()) {
+      ADD_FAILURE() << "failed";
       continue;
     }
     EXPECT_EQ(host->text(), entry["output"]);
+    EXPECT_EQ(whole->host(), entry["output"]);
+    EXPECT_EQ(whole->pathname(), "/x");
   }
 }
 

@@ -120,6 +120,15 @@ TEST(UrlParse, LongInputs) {
   labels += "example/";
   EXPECT_EQ(href_or_error(labels), labels);
 
+  // Long internationalised names are processed in pieces; the pieces must join up exactly.
+  std::string idn = "https://";
+  std::string idn_ascii = "https://";
+  for (int i = 0; i < 3000; ++i) {
+    idn += i % 2 == 0 ? "\xC3\xA9." : "A\xE3\x80\x82";
+    idn_ascii += i % 2 == 0 ? "xn--9ca." : "a.";
+  }
+  EXPECT_EQ(href_or_error(idn + "com/"), idn_ascii + "com/");
+
   std::string ats = "https://";
   ats.append(100000, '@');
   ats += "a.example/";

@@ -1,0 +1,38 @@
+// The path rules of the shell's path service, shared by the application's shell and the IPC
+// harness.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "error/expected.h"
+#include "lib.h"
+
+namespace lib {
+
+// The path service's text when the home directory cannot be determined.
+inline constexpr const char* kUnknownPath = "unknown path";
+
+// The home directory named by the value of HOME; unset (null) or empty names none.
+error::Expected<std::filesystem::path, std::string> home_from_env(const char* home);
+
+// "Library/Application Support/" + the application identifier, inside the home directory.
+std::filesystem::path app_data_dir_in(const std::filesystem::path& home);
+
+// A path service whose answers are fixed when it is made: the resource directory as given, the
+// home directory from the value HOME had at start-up.
+class FixedShellHandle final : public ShellHandle {
+ public:
+  FixedShellHandle(std::filesystem::path resource_dir, const char* home);
+
+  error::Expected<std::filesystem::path, std::string> resource_dir() const override;
+  error::Expected<std::filesystem::path, std::string> app_data_dir() const override;
+  error::Expected<std::filesystem::path, std::string> home_dir() const override;
+
+ private:
+  std::filesystem::path resource_dir_;
+  std::optional<std::filesystem::path> home_;
+};
+
+}  // namespace lib

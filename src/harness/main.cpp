@@ -1,0 +1,96 @@
+// kestro-theme-ipc: serves the system's commands to JSON lines on standard input, one answer line
+// per call on standard output, so the command surface can be driven without a window.
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app_paths.h"
+#include "commands/command.h"
+#include "harness/request_line.h"
+#include "json/json.h"
+#include "lib.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+// Writes each answer as one line as soon as it arrives, and knows when every call has had one.
+class AnswerLines {
+ public:
+  void expect_one() {
+    std::lock_guard lock(mutex_);
+    ++pending_;
+  }
+
+  void write(std::uint64_t id, const lib::Answer& answer) {
+    std::string line = "{\"id\":" + std::to_string(id);
+    line += answer.resolved ? ",\"resolve\":" : ",\"reject\":";
+    line += answer.json;
+    line += "}\n";
+    {
+      std::lock_guard lock(mutex_);
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fflush(stdout);
+      --pending_;
+    }
+    all_answered_.notify_all();
+  }
+
+  void wait_for_all() {
+    std::unique_lock lock(mutex_);
+    all_answered_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_answered_;
+  std::uint64_t pending_ = 0;
+};
+
+int usage() {
+  std::fputs("usage: kestro-theme-ipc --resources DIR\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::string_view(argv[1]) != "--resources") return usage();
+  std::error_code failure;
+  auto resources = std::filesystem::absolute(argv[2], failure);
+  if (failure) resources = argv[2];
+  auto shell = std::make_shared<lib::FixedShellHandle>(std::move(resources), std::getenv("HOME"));
+
+  std::ios::sync_with_stdio(false);
+  AnswerLines answers;
+  {
+    runtime::Runtime runtime;
+    lib::Dispatcher dispatcher(commands::Context{runtime, shell});
+    std::string line;
+    std::uint64_t id = 0;
+    // This thread plays the shell's main thread: it reads, dispatches and runs the at-once
+    // commands; everything else is answered from the runtime as it finishes.
+    while (std::getline(std::cin, line)) {
+      const std::uint64_t call = ++id;
+      answers.expect_one();
+      auto request = harness::parse_request_line(line);
+      if (!request) {
+        answers.write(call, commands::reject_text(request.error()));
+        continue;
+      }
+      std::string name = request->name;
+      const bool handled = dispatcher.dispatch(
+          lib::IpcRequest{std::move(request->name), std::move(request->payload),
+                          [&answers, call](lib::Answer answer) { answers.write(call, answer); }});
+      if (!handled) answers.write(call, commands::reject_text("Command " + name + " not found"));
+    }
+    answers.wait_for_all();
+  }
+  return 0;
+}

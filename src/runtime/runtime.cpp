@@ -1,0 +1,172 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "json/json.h"
+
+namespace runtime {
+
+std::string JobFailure::describe() const {
+  std::string text = "task " + std::to_string(id);
+  if (cancelled) {
+    text += " was cancelled";
+  } else if (panic_text) {
+    text += " panicked with message ";
+    json::write_string(text, *panic_text);
+  } else {
+    text += " panicked";
+  }
+  return text;
+}
+
+Runtime::Runtime(Options options) : options_(options) {
+  std::size_t count = options_.workers;
+  if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
+  workers_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { worker_loop(); });
+}
+
+Runtime::~Runtime() {
+  std::deque<QueuedJob> cancelled;
+  {
+    std::lock_guard lock(blocking_mutex_);
+    blocking_stopping_ = true;
+    cancelled.swap(jobs_);
+  }
+  blocking_wake_.notify_all();
+  for (auto& queued : cancelled) finish_blocking(queued.job(queued.id, true));
+  cancelled.clear();
+
+  {
+    std::lock_guard lock(worker_mutex_);
+    stopping_ = true;
+  }
+  worker_wake_.notify_all();
+  for (auto& worker : workers_) worker.join();
+
+  std::vector<std::thread> retired;
+  {
+    std::unique_lock lock(blocking_mutex_);
+    blocking_exited_.wait(lock, [this] { return blocking_threads_.empty(); });
+    retired.swap(retired_);
+  }
+  join_retired(retired);
+}
+
+void Runtime::spawn(Task task) {
+  {
+    std::lock_guard lock(worker_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  worker_wake_.notify_one();
+}
+
+std::size_t Runtime::blocking_thread_count() const {
+  std::lock_guard lock(blocking_mutex_);
+  return blocking_threads_.size();
+}
+
+void Runtime::submit_blocking(BlockingJob job) {
+  {
+    std::lock_guard lock(worker_mutex_);
+    ++blocking_outstanding_;
+  }
+  std::vector<std::thread> retired;
+  std::optional<QueuedJob> refused;
+  {
+    std::lock_guard lock(blocking_mutex_);
+    const std::uint64_t id = next_job_id_++;
+    if (blocking_stopping_) {
+      refused.emplace(QueuedJob{id, std::move(job)});
+    } else {
+      jobs_.push_back(QueuedJob{id, std::move(job)});
+      // Each idle thread takes one queued job; start a thread for the rest, up to the cap.
+      if (jobs_.size() > idle_blocking_ &&
+          blocking_threads_.size() < options_.max_blocking_threads) {
+        try {
+          std::thread thread([this] { blocking_loop(); });
+          const auto thread_id = thread.get_id();
+          blocking_threads_.emplace(thread_id, std::move(thread));
+        } catch (const std::system_error&) {
+          // Out of threads: a job with no thread to run it would wait forever.
+          if (blocking_threads_.empty()) {
+            refused.emplace(std::move(jobs_.back()));
+            jobs_.pop_back();
+          }
+        }
+      }
+    }
+    retired.swap(retired_);
+  }
+  blocking_wake_.notify_one();
+  join_retired(retired);
+  if (refused) finish_blocking(refused->job(refused->id, true));
+}
+
+void Runtime::finish_blocking(Task continuation) {
+  {
+    std::lock_guard lock(worker_mutex_);
+    tasks_.push_back(std::move(continuation));
+    --blocking_outstanding_;
+  }
+  // While stopping, a worker may be waiting for the last outstanding job to exit.
+  worker_wake_.notify_all();
+}
+
+void Runtime::worker_loop() {
+  std::unique_lock lock(worker_mutex_);
+  for (;;) {
+    worker_wake_.wait(
+        lock, [this] { return !tasks_.empty() || (stopping_ && blocking_outstanding_ == 0); });
+    if (tasks_.empty()) break;
+    {
+      Task task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      try {
+        task();
+      } catch (...) {
+        // A task that throws ends there; the worker keeps serving the others.
+      }
+      // `task` and its captures are released here, outside the lock: releasing them may spawn.
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  worker_wake_.notify_all();
+}
+
+void Runtime::blocking_loop() {
+  std::unique_lock lock(blocking_mutex_);
+  for (;;) {
+    if (!jobs_.empty()) {
+      QueuedJob queued = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      Task continuation = queued.job(queued.id, false);
+      queued.job = nullptr;
+      finish_blocking(std::move(continuation));
+      lock.lock();
+      continue;
+    }
+    if (blocking_stopping_) break;
+    ++idle_blocking_;
+    const bool woken = blocking_wake_.wait_for(lock, options_.blocking_idle_timeout, [this] {
+      return !jobs_.empty() || blocking_stopping_;
+    });
+    --idle_blocking_;
+    if (!woken) break;  // idle for too long: retire
+  }
+  auto self = blocking_threads_.extract(std::this_thread::get_id());
+  retired_.push_back(std::move(self.mapped()));
+  lock.unlock();
+  blocking_exited_.notify_all();
+}
+
+void Runtime::join_retired(std::vector<std::thread>& retired) {
+  for (auto& thread : retired) thread.join();
+  retired.clear();
+}
+
+}  // namespace runtime
