@@ -4,13 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include "app_paths.h"
 #include "build_config.h"
 #include "lib.h"
-#include "lib_shell_handle.h"
 #include "shell/command_handler.h"
 #include "shell/context.h"
 #include "shell/shell.h"
@@ -36,6 +37,14 @@ void on_second_launch(shell::AppHandle& app, std::vector<std::string>, std::stri
   (void)window->set_focus();
 }
 
+// The resource directory: the executable's own, which holds "resources/nimbrel-skin".
+error::Expected<std::filesystem::path, std::string> executable_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return error::unexpected(ec.message());
+  return exe.parent_path();
+}
+
 struct ContextJob {
   std::optional<error::Expected<shell::ShellContext, std::string>> result;
 };
@@ -54,7 +63,7 @@ int run(int argc, char** argv) {
   auto resources = executable_dir();
   if (!resources) return stop("error while running Kestro Theme: " + resources.error());
   builder.invoke_handler(shell::make_command_handler(
-      std::make_shared<const DesktopShellHandle>(*resources, build_config::kAppIdentifier)));
+      std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME"))));
 
   // The context is built on a thread of its own with a generous stack, and waited for.
   ContextJob job;
