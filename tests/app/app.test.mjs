@@ -72,6 +72,8 @@ describe("launched with a theme link", () => {
   let driver;
   before(async () => {
     driver = await startApp([FIRST_LINK]);
+    // Read back by the next launch: the web view's storage is persistent.
+    await driver.executeScript("localStorage.setItem('kt-persisted', 'kept')");
   });
   after(async () => driver?.quit());
 
@@ -214,6 +216,10 @@ describe("launched without a theme link", () => {
     driver = await startApp([]);
   });
   after(async () => driver?.quit());
+
+  test("local storage written by the previous launch is still there", async () => {
+    assert.equal(await driver.executeScript("return localStorage.getItem('kt-persisted')"), "kept");
+  });
 
   test("the launch-URL list is null", async () => {
     assert.deepEqual(await invoke(driver, "shell|launch_urls", {}), { resolved: null });
