@@ -2,7 +2,7 @@
 // its real window and web view by WebKitWebDriver.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
@@ -65,6 +65,14 @@ const invoke = (driver, cmd, args) =>
     args,
   );
 
+// The application's top-level windows on the X display, as the display server sees them.
+const nativeWindows = () =>
+  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
+    .split("\n")
+    .map((line) => line.match(/^\s+(0x[0-9a-f]+) "Kestro Theme": .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/))
+    .filter(Boolean)
+    .map(([, id, w, h, x, y]) => ({ id, width: +w, height: +h, x: +x, y: +y }));
+
 const notAllowed = (name) =>
   `shell command ${name} is not allowed by the permission grant of window \`main\``;
 
@@ -77,8 +85,18 @@ describe("launched with a theme link", () => {
   });
   after(async () => driver?.quit());
 
-  test("the window is titled and sized as configured and keeps its minimum size", async () => {
+  test("the window is titled, sized, centred and has its icon", async () => {
     assert.equal(await driver.getTitle(), "Kestro Theme");
+    const [window, ...others] = nativeWindows();
+    assert.deepEqual(others, []);
+    assert.deepEqual([window.width, window.height], [1280, 820]);
+    // Centred on the 1600 by 1000 virtual screen.
+    assert.deepEqual([window.x, window.y], [160, 90]);
+    const icon = execFileSync("xprop", ["-id", window.id, "_NET_WM_ICON"], { encoding: "utf8" });
+    assert.match(icon, /Icon \(32 x 32\)/);
+  });
+
+  test("the window keeps its minimum size", async () => {
     const rect = await driver.manage().window().getRect();
     assert.deepEqual([rect.width, rect.height], [1280, 820]);
     await driver.manage().window().setRect({ width: 600, height: 400 });
@@ -197,6 +215,7 @@ describe("launched with a theme link", () => {
     await driver.wait(() => driver.executeScript("return window.__received.length > 0"), 5000);
     assert.deepEqual(await driver.executeScript("return window.__received"), [[SECOND_LINK]]);
     assert.equal((await driver.getAllWindowHandles()).length, 1);
+    assert.equal(nativeWindows().length, 1);
 
     // After unlistening, a further launch's link no longer reaches the handler.
     assert.deepEqual(
