@@ -28,6 +28,10 @@ int stop(const std::string& message) {
   return kAbnormalEnd;
 }
 
+std::string running_failure(const std::string& cause) {
+  return std::string("error while running ") + build_config::kProductName + ": " + cause;
+}
+
 // The system's reaction to a later launch: bring the window forward; the launch's arguments and
 // working directory are not used.
 void on_second_launch(shell::AppHandle& app, std::vector<std::string>, std::string) {
@@ -61,7 +65,7 @@ int run(int argc, char** argv) {
   builder.plugin_single_instance(on_second_launch).plugin_url_scheme().plugin_opener();
 
   auto resources = executable_dir();
-  if (!resources) return stop("error while running Kestro Theme: " + resources.error());
+  if (!resources) return stop(running_failure(resources.error()));
   builder.invoke_handler(shell::make_command_handler(
       std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME"))));
 
@@ -84,7 +88,7 @@ int run(int argc, char** argv) {
   }
 
   auto shell = builder.build(std::move(**job.result), argc, argv);
-  if (!shell) return stop("error while running Kestro Theme: " + shell.error());
+  if (!shell) return stop(running_failure(shell.error()));
   if (!*shell) return 0;  // handed to the running instance
   auto ran = (*shell)->run();
   if (!ran) return stop("Failed to setup app: " + ran.error());
