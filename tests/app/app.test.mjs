@@ -244,3 +244,19 @@ describe("launched without a theme link", () => {
     assert.deepEqual(await invoke(driver, "shell|launch_urls", {}), { resolved: null });
   });
 });
+
+describe("start-up failures", () => {
+  test("without a display the shell cannot be built: status 101 and the product's message", async () => {
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const child = spawn(app, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (chunk) => {
+      stderr += chunk;
+    });
+    const [code] = await once(child, "exit");
+    assert.equal(code, 101);
+    assert.match(stderr, /^error while running Kestro Theme: /m);
+  });
+});
