@@ -216,8 +216,7 @@ void WebWindow::emit(const std::string& event, const std::string& payload_json) 
 }
 
 bool WebWindow::page_is_local() const {
-  const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
-  return uri != nullptr && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+  return committed_local_;
 }
 
 gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
@@ -248,9 +247,15 @@ void WebWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply)
   }
 }
 
-void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<WebWindow*>(data);
   // A new document starts without listeners; the old one's handlers are gone with it.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(self)->listeners_.clear();
+  self->listeners_.clear();
+  // The committed document, not an address still loading, decides what the page may call.
+  const char* uri = webkit_web_view_get_uri(view);
+  self->committed_local_ =
+      uri != nullptr && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
 }
 
 void WebWindow::on_close(WebKitWebView*, gpointer data) {

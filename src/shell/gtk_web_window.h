@@ -56,6 +56,7 @@ class WebWindow final : public Window {
   Ref<WebKitUserContentManager> content_;
   GtkWidget* window_ = nullptr;  // owned by the application until destroyed
   WebKitWebView* view_ = nullptr;
+  bool committed_local_ = false;
   std::map<std::uint32_t, std::string> listeners_;
   std::uint32_t next_listener_ = 1;
   Connection message_;

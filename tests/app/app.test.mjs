@@ -243,6 +243,21 @@ describe("launched without a theme link", () => {
   test("the launch-URL list is null", async () => {
     assert.deepEqual(await invoke(driver, "shell|launch_urls", {}), { resolved: null });
   });
+
+  test("a page from elsewhere in the window gets no bridge and no grant", async () => {
+    await driver.get("data:text/html,<title>elsewhere</title><p>elsewhere</p>");
+    const outcome = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const post = (cmd) => window.webkit.messageHandlers.kestro
+        .postMessage(JSON.stringify({ cmd, args: {} }))
+        .then((answer) => JSON.parse(answer.slice(1)));
+      Promise.all([post("shell|launch_urls"), post("engine_status")]).then((answers) =>
+        done({ bridge: "__KESTRO_SHELL__" in window, answers }));`);
+    assert.deepEqual(outcome, {
+      bridge: false,
+      answers: [notAllowed("shell|launch_urls"), "Command engine_status not found"],
+    });
+  });
 });
 
 describe("start-up failures", () => {
