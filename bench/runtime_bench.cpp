@@ -29,7 +29,9 @@ class Finished {
 };
 
 void BM_SpawnRoundTrip(benchmark::State& state) {
-  runtime::Runtime rt;
+  // Workers: 1 keeps one thread warm; 0 is the application's choice, one per hardware thread.
+  runtime::Runtime rt(
+      runtime::Runtime::Options{.workers = static_cast<std::size_t>(state.range(0))});
   Finished finished;
   std::int64_t sent = 0;
   for (auto _ : state) {
@@ -37,7 +39,7 @@ void BM_SpawnRoundTrip(benchmark::State& state) {
     finished.wait_for(++sent);
   }
 }
-BENCHMARK(BM_SpawnRoundTrip)->UseRealTime();
+BENCHMARK(BM_SpawnRoundTrip)->Arg(1)->Arg(0)->UseRealTime();
 
 void BM_SpawnBurst(benchmark::State& state) {
   runtime::Runtime rt;

@@ -28,6 +28,10 @@
 #include "lib.h"
 #include "runtime/runtime.h"
 
+namespace services::download {
+class Network;
+}
+
 namespace commands {
 
 // Everything a command body may use besides its arguments. Cheap to copy: a body that goes on
@@ -35,6 +39,8 @@ namespace commands {
 struct Context {
   runtime::Runtime& runtime;
   std::shared_ptr<const lib::ShellHandle> shell;
+  // The one network thread of every download; outlives every call that may still download.
+  services::download::Network& network;
 };
 
 // How an asynchronous body hands over its result; called exactly once, from any thread.

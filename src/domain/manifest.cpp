@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "domain/manifest_json.h"
 #include "domain/text_rule.h"
 #include "security/url_policy.h"
 #include "semver/semver.h"
@@ -21,6 +22,15 @@ bool is_hex(char c) {
   return is_lower_hex(c) || (c >= 'A' && c <= 'F');
 }
 
+// The text form is the JSON word, so both come from the one description.
+template <class E>
+std::string_view word_of(E value) {
+  for (const auto& [candidate, word] : json::Enum<E>::words) {
+    if (candidate == value) return word;
+  }
+  return {};
+}
+
 bool in_unit_range(float v) {
   return v >= 0.0f && v <= 1.0f;
 }
@@ -34,29 +44,10 @@ error::Result<error::Unit> check_url(std::string_view url) {
 }  // namespace
 
 std::string_view to_text(Appearance value) {
-  switch (value) {
-    case Appearance::Light:
-      return "light";
-    case Appearance::Dark:
-      return "dark";
-    case Appearance::Auto:
-      return "auto";
-  }
-  return "";
+  return word_of(value);
 }
-
 std::string_view to_text(SafeArea value) {
-  switch (value) {
-    case SafeArea::Left:
-      return "left";
-    case SafeArea::Right:
-      return "right";
-    case SafeArea::Center:
-      return "center";
-    case SafeArea::None:
-      return "none";
-  }
-  return "";
+  return word_of(value);
 }
 
 error::Result<error::Unit> validate_text(std::string_view label, std::string_view text) {

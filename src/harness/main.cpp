@@ -17,6 +17,7 @@
 #include "json/json.h"
 #include "lib.h"
 #include "runtime/runtime.h"
+#include "services/download/network.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   AnswerLines answers;
   {
     runtime::Runtime runtime;
-    lib::Dispatcher dispatcher(commands::Context{runtime, shell});
+    services::download::Network network;
+    lib::Dispatcher dispatcher(commands::Context{runtime, shell, network});
     std::string line;
     std::uint64_t id = 0;
     // This thread plays the shell's main thread: it reads, dispatches and runs the at-once

@@ -4,9 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "harness/base64.h"
+#include "json/json.h"
 
 namespace harness {
 
@@ -61,7 +60,7 @@ std::vector<std::pair<std::string, std::string_view>> raw_members(std::string_vi
     if (text[at] == '}') break;
     const std::size_t key_start = at;
     skip_string(text, at);
-    auto key = nlohmann::json::parse(text.substr(key_start, at - key_start)).get<std::string>();
+    auto key = json::from_text<std::string>(text.substr(key_start, at - key_start)).value();
     skip_space(text, at);
     ++at;  // :
     skip_space(text, at);
@@ -81,43 +80,38 @@ error::Unexpected<std::string> refuse(std::string_view why) {
 }  // namespace
 
 error::Expected<RequestLine, std::string> parse_request_line(std::string_view line) {
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(line);
-  } catch (const nlohmann::json::exception& e) {
-    // Without the library's "[json.exception.parse_error.101] " tag.
-    std::string_view what = e.what();
-    if (const auto tag_end = what.find("] "); what.starts_with('[') && tag_end != what.npos) {
-      what.remove_prefix(tag_end + 2);
+  // The arguments reader checks the whole line's syntax without building a document, which
+  // matters for lines that carry a 16 MiB byte list.
+  const auto document = json::Args::parse(line);
+  if (!document) return refuse(document.error().message);
+  // A line that parsed holds at least one value, so it has a first non-blank character.
+  if (line[line.find_first_not_of(" \t\r\n")] != '{') return refuse("expected a JSON object");
+  // A member given twice counts once, with its last value, as the arguments reader keeps it.
+  std::optional<std::string_view> raw_args;
+  bool has_bytes = false;
+  for (const auto& [key, value] : raw_members(line)) {
+    if (key == "args") {
+      raw_args = value;
+    } else if (key == "bytes") {
+      has_bytes = true;
+    } else if (key != "cmd") {
+      std::string quoted;
+      json::write_string(quoted, key);
+      return refuse("unknown member " + quoted);
     }
-    return refuse(what);
   }
-  if (!document.is_object()) return refuse("expected a JSON object");
-  for (const auto& [key, value] : document.items()) {
-    if (key != "cmd" && key != "args" && key != "bytes") {
-      return refuse("unknown member " + nlohmann::json(key).dump());
-    }
-  }
-  const auto cmd = document.find("cmd");
-  if (cmd == document.end() || !cmd->is_string()) return refuse("\"cmd\" must be a string");
-  const bool has_args = document.contains("args");
-  const bool has_bytes = document.contains("bytes");
-  if (has_args && has_bytes) return refuse("\"args\" and \"bytes\" exclude each other");
+  const auto cmd = document->get<std::string>("cmd");
+  if (!cmd || !*cmd) return refuse("\"cmd\" must be a string");
+  if (raw_args && has_bytes) return refuse("\"args\" and \"bytes\" exclude each other");
 
-  RequestLine request{cmd->get<std::string>(), std::string("{}")};
+  // Without either member the call has an empty argument object, as the page's bridge sends.
+  RequestLine request{std::move(*cmd).value(), std::string(raw_args.value_or("{}"))};
   if (has_bytes) {
-    const auto& bytes = document.at("bytes");
-    if (!bytes.is_string()) return refuse("\"bytes\" must be a base64 string");
-    auto decoded = decode_base64(bytes.get_ref<const std::string&>());
+    const auto bytes = document->get<std::string>("bytes");
+    if (!*bytes) return refuse("\"bytes\" must be a base64 string");
+    auto decoded = decode_base64(**bytes);
     if (!decoded) return refuse("\"bytes\" is not valid base64");
     request.payload = std::move(*decoded);
-  } else if (has_args) {
-    // A member given twice counts once, with its last value, as in the parsed document.
-    std::string_view raw;
-    for (const auto& [key, value] : raw_members(line)) {
-      if (key == "args") raw = value;
-    }
-    request.payload = std::string(raw);
   }
   return request;
 }

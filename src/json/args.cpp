@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "json/json.h"
 
@@ -15,6 +19,7 @@ Parsed<Args> Args::parse(std::string_view text) {
   if (!reader.enter()) return error::unexpected(reader.take_error());
   reader.bump();
   std::string scratch;
+  std::unordered_map<std::string, std::size_t> index;  // key -> place in members_
   for (bool first = true;;) {
     const int step = reader.object_next(first);
     if (step < 0) return error::unexpected(reader.take_error());
@@ -27,12 +32,11 @@ Parsed<Args> Args::parse(std::string_view text) {
     const std::size_t begin = reader.offset();
     if (!reader.skip_value()) return error::unexpected(reader.take_error());
     const std::pair<std::size_t, std::size_t> span{begin, reader.offset() - begin};
-    const auto same = std::find_if(args.members_.begin(), args.members_.end(),
-                                   [&](const auto& member) { return member.first == key; });
-    if (same != args.members_.end()) {
-      same->second = span;  // a repeated key keeps its last value
+    const auto [slot, added] = index.try_emplace(std::string(key), args.members_.size());
+    if (added) {
+      args.members_.emplace_back(slot->first, span);
     } else {
-      args.members_.emplace_back(std::string(key), span);
+      args.members_[slot->second].second = span;  // a repeated key keeps its last value
     }
   }
   reader.close();
@@ -45,39 +49,49 @@ namespace detail {
 Parsed<std::vector<std::uint8_t>> read_byte_list(std::string_view text) {
   // The text has passed the syntax check. The common form, integers 0 to 255 between commas and
   // white space, is decoded here; anything else takes the general path for its exact message.
+  // Only locals are touched in the loop: stores through a byte pointer may alias anything else.
   const char* p = text.data();
   const char* const end = p + text.size();
-  std::vector<std::uint8_t> bytes;
-  bool fast = p < end && *p == '[';
-  if (fast) {
-    bytes.reserve(static_cast<std::size_t>(std::count(p, end, ',')) + 1);
+  const auto is_space = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+  if (p < end && *p == '[') {
+    // Every element but the last takes at least two bytes ("0,"), so half the length bounds the
+    // count without a counting pass.
+    std::vector<std::uint8_t> bytes(text.size() / 2 + 1);
+    std::uint8_t* out = bytes.data();
     ++p;
-  }
-  const auto skip_space = [&] {
-    while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')) ++p;
-  };
-  skip_space();
-  if (fast && p < end && *p == ']') return bytes;
-  while (fast) {
-    skip_space();
-    unsigned value = 0;
-    int digits = 0;
-    while (p < end && *p >= '0' && *p <= '9' && digits < 4) {
-      value = value * 10 + static_cast<unsigned>(*p++ - '0');
-      ++digits;
-    }
-    if (digits == 0 || value > 255 || (p < end && (*p == '.' || *p == 'e' || *p == 'E'))) {
-      fast = false;
+    while (p < end && is_space(*p)) ++p;
+    if (p < end && *p == ']') return std::vector<std::uint8_t>();
+    for (;;) {
+      while (p < end && is_space(*p)) ++p;
+      unsigned value = 0;
+      int length = 0;
+      const auto left = static_cast<std::size_t>(end - p);
+      if (left >= 4) {
+        length = small_integer(p, value);
+      } else if (left > 0) {
+        std::array<char, 4> tail = {' ', ' ', ' ', ' '};
+        std::memcpy(tail.data(), p, left & 3);
+        length = small_integer(tail.data(), value);
+      }
+      if (length == 0 || value > 255) break;
+      *out++ = static_cast<std::uint8_t>(value);
+      p += length;
+      if (p < end && *p == ',') {
+        ++p;
+        continue;
+      }
+      while (p < end && is_space(*p)) ++p;
+      if (p < end && *p == ',') {
+        ++p;
+        continue;
+      }
+      if (p < end && *p == ']') {
+        bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+        bytes.shrink_to_fit();  // the bound can be twice the count; the command keeps the list
+        return bytes;
+      }
       break;
     }
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    skip_space();
-    if (p < end && *p == ',') {
-      ++p;
-      continue;
-    }
-    if (p < end && *p == ']') return bytes;
-    fast = false;
   }
   auto document = parse_document(text);
   if (!document) return error::unexpected(std::move(document).error());

@@ -9,6 +9,9 @@
 //         json::field("url", &ThemeAuthor::url));             // std::optional: may be absent or null
 //   };
 //
+// A record that skips the members it does not declare (checking only that they are JSON) instead
+// of refusing them adds `static constexpr bool skip_unknown_members = true;`.
+//
 // Declared order of `members` is the JSON order. A std::optional member is optional: absent and
 // null both read as nullopt, and it is left out when written, unless it is declared with
 // json::field_null_when_absent, which writes null instead.

@@ -113,6 +113,10 @@ bool read_record_text(TextReader& r, R& out) {
     if (!r.string(key, scratch)) return false;
     const std::size_t index = find_name(keys, key);
     if (index == count) {
+      if constexpr (skips_unknown<R>::value) {
+        if (!r.object_colon() || !r.skip_ignored()) return false;
+        continue;
+      }
       r.fail_unplaced(unknown_field(key, keys));
       r.recover_object();
       return false;
@@ -150,10 +154,7 @@ bool read_vector_text(TextReader& r, std::vector<T>& out) {
     if (step < 0) return false;
     if (step == 0) break;
     T element{};
-    if (!read_text(r, element)) {
-      r.recover_list();
-      return false;
-    }
+    if (!read_text(r, element)) return false;
     out.push_back(std::move(element));
   }
   r.close();
@@ -281,7 +282,10 @@ bool read_value(const nlohmann::json& v, T& out, std::string& message) {
     // A parsed object holds each name once, in its own (sorted) order.
     for (const auto& [key, item] : v.items()) {
       const std::size_t index = find_name(keys, key);
-      if (index == count) return fail(message, unknown_field(key, keys));
+      if (index == count) {
+        if constexpr (skips_unknown<T>::value) continue;
+        return fail(message, unknown_field(key, keys));
+      }
       seen[index] = true;
       if (!read_member_value(item, out, index, message, std::make_index_sequence<count>{})) {
         return false;

@@ -439,38 +439,30 @@ bool TextReader::object_colon() {
   return fail_next(next == -1 ? "EOF while parsing an object" : "expected `:`");
 }
 
-int TextReader::list_next(bool& first) {
-  int next = peek_token();
-  if (next == -1) return stop("EOF while parsing a list");
-  if (next == ']') return 0;
-  if (first) {
-    first = false;
-    return 1;
-  }
-  if (next != ',') return stop("expected `,` or `]`");
-  ++pos_;
-  next = peek_token();
-  if (next == ']') return stop("trailing comma");
-  if (next == -1) return stop("EOF while parsing a value");
-  return 1;
-}
-
 void TextReader::recover_object() {
   if (!unplaced()) return;
   if (peek_token() == '}') ++pos_;
   place();
 }
 
-void TextReader::recover_list() {
-  if (!unplaced()) return;
-  const int next = peek_token();
-  if (next == ']') {
-    ++pos_;
-  } else if (next == ',') {
-    ++pos_;
-    peek_token();
+bool TextReader::skip_small_integers() {
+  const char* const data = text_.data();
+  const char* const end = data + text_.size();
+  const char* const start = data + pos_;
+  const char* p = start;
+  const char* done = start;
+  unsigned value = 0;
+  // small_integer looks at four bytes, so the byte after a number is always inside the text.
+  while (end - p >= 4) {
+    const int length = small_integer(p, value);
+    if (length == 0) break;
+    p += length;
+    done = p;
+    if (*p != ',') break;
+    ++p;
   }
-  place();
+  pos_ = static_cast<std::size_t>(done - data);
+  return done != start;
 }
 
 bool TextReader::skip_value() {
@@ -500,14 +492,8 @@ bool TextReader::skip_value() {
         const int step = list_next(first);
         if (step < 0) return false;
         if (step == 0) break;
-        // Byte lists are long runs of small integers: take them without the general path.
-        const int next = static_cast<unsigned char>(text_[pos_]);
-        if (next >= '0' && next <= '9') {
-          Number n;
-          if (!number(n)) return false;
-        } else if (!skip_value()) {
-          return false;
-        }
+        if (skip_small_integers()) continue;
+        if (!skip_value()) return false;
       }
       close();
       return true;
@@ -532,6 +518,133 @@ bool TextReader::skip_value() {
         return number(n);
       }
       return fail_next("expected value");
+  }
+}
+
+bool TextReader::skip_ignored_string() {
+  for (;;) {
+    while (pos_ < text_.size() && !kStringStop[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+    if (pos_ == text_.size()) return fail_consumed("EOF while parsing a string");
+    const char c = text_[pos_++];
+    if (c == '"') return true;
+    if (c != '\\')
+      return fail_consumed("control character (\\u0000-\\u001F) found while parsing a string");
+    if (pos_ == text_.size()) return fail_consumed("EOF while parsing a string");
+    switch (text_[pos_++]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        break;
+      case 'u': {
+        std::uint32_t ignored = 0;
+        if (!hex4(ignored)) return false;
+        break;
+      }
+      default:
+        return fail_consumed("invalid escape");
+    }
+  }
+}
+
+bool TextReader::skip_ignored_number() {
+  const auto next_or_nul = [&] { return pos_ < text_.size() ? text_[pos_++] : '\0'; };
+  const auto peek_or_nul = [&] { return pos_ < text_.size() ? text_[pos_] : '\0'; };
+  if (peek_or_nul() == '-') ++pos_;
+  const char first = next_or_nul();
+  if (first == '0') {
+    if (is_digit(peek_or_nul())) return fail_next("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    while (is_digit(peek_or_nul())) ++pos_;
+  } else {
+    return fail_consumed("invalid number");
+  }
+  if (peek_or_nul() == '.') {
+    ++pos_;
+    if (!is_digit(peek_or_nul())) return fail_next("invalid number");
+    while (is_digit(peek_or_nul())) ++pos_;
+  }
+  if (peek_or_nul() == 'e' || peek_or_nul() == 'E') {
+    ++pos_;
+    if (peek_or_nul() == '+' || peek_or_nul() == '-') ++pos_;
+    if (!is_digit(next_or_nul())) return fail_consumed("invalid number");
+    while (is_digit(peek_or_nul())) ++pos_;
+  }
+  return true;
+}
+
+bool TextReader::skip_ignored() {
+  // The open containers, innermost last; an explicit stack, so any depth is fine.
+  std::string open;
+  for (;;) {
+    const int c = peek_token();
+    bool opened = false;
+    switch (c) {
+      case -1:
+        return fail_next("EOF while parsing a value");
+      case 'n':
+        ++pos_;
+        if (!literal("ull")) return false;
+        break;
+      case 't':
+        ++pos_;
+        if (!literal("rue")) return false;
+        break;
+      case 'f':
+        ++pos_;
+        if (!literal("alse")) return false;
+        break;
+      case '"':
+        ++pos_;
+        if (!skip_ignored_string()) return false;
+        break;
+      case '[':
+      case '{':
+        ++pos_;
+        open.push_back(static_cast<char>(c));
+        opened = true;
+        break;
+      default:
+        if (c != '-' && !is_digit(static_cast<char>(c))) return fail_next("expected value");
+        if (!skip_ignored_number()) return false;
+    }
+    if (open.empty()) return true;
+    // After a value: close containers and find where the next value starts. Right after an
+    // opening bracket a closing one may follow, but no comma.
+    bool after_value = !opened;
+    for (;;) {
+      const int next = peek_token();
+      const char frame = open.back();
+      if (next == ',' && after_value) {
+        ++pos_;
+        break;
+      }
+      if ((next == ']' && frame == '[') || (next == '}' && frame == '{')) {
+        ++pos_;
+        open.pop_back();
+        if (open.empty()) return true;
+        after_value = true;
+        continue;
+      }
+      if (next == -1) {
+        return fail_next(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+      }
+      if (after_value)
+        return fail_next(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+      break;
+    }
+    if (open.back() == '{') {
+      const int quote = peek_token();
+      if (quote == -1) return fail_next("EOF while parsing an object");
+      if (quote != '"') return fail_next("key must be a string");
+      ++pos_;
+      if (!skip_ignored_string()) return false;
+      if (!object_colon()) return false;
+    }
   }
 }
 

@@ -22,6 +22,29 @@ struct Number {
   double float_value = 0;
 };
 
+// A plain integer of one to three digits at p, followed by a byte that cannot continue a number
+// (p must have four readable bytes): its length, or 0 for anything else. Branch-free, for the long
+// byte lists of image payloads where the digit count is random.
+inline int small_integer(const char* p, unsigned& value) {
+  const unsigned c0 = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+  const unsigned c1 = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+  const unsigned c2 = static_cast<unsigned char>(p[2]) - unsigned{'0'};
+  // Plain arithmetic on 0/1 flags instead of conditions: the digit count of image bytes is random
+  // and a branch on it would be mispredicted about every other time.
+  const unsigned two = c1 < 10;
+  const unsigned three = two & unsigned{c2 < 10};
+  const unsigned length = 1 + two + three;
+  const unsigned one_digit = c0;
+  const unsigned two_digits = c0 * 10 + c1;
+  const unsigned three_digits = two_digits * 10 + c2;
+  value = one_digit + two * (two_digits - one_digit) + three * (three_digits - two_digits);
+  const unsigned next = static_cast<unsigned char>(p[length]);
+  const unsigned plain = unsigned{c0 < 10} & ~(unsigned{c0 == 0} & two) &
+                         unsigned{next - unsigned{'0'} >= 10} & unsigned{next != '.'} &
+                         unsigned{(next | 0x20) != 'e'};
+  return static_cast<int>(length & (0 - plain));
+}
+
 // Containers may nest 127 deep; the 128th opening bracket fails.
 inline constexpr int kDepthLimit = 128;
 
@@ -45,7 +68,6 @@ class TextReader {
   }
   void bump() { ++pos_; }
   std::size_t offset() const { return pos_; }
-  std::string_view text() const { return text_; }
 
   // At the position of the last consumed byte.
   bool fail_consumed(std::string message);
@@ -84,19 +106,36 @@ class TextReader {
   // the colon after the name. list_next: 1 when an element follows, 0 at the closing bracket.
   int object_next(bool& first);
   bool object_colon();
-  int list_next(bool& first);
+  int list_next(bool& first) {
+    int next = peek_token();
+    if (next == -1) return stop("EOF while parsing a list");
+    if (next == ']') return 0;
+    if (first) {
+      first = false;
+      return 1;
+    }
+    if (next != ',') return stop("expected `,` or `]`");
+    ++pos_;
+    next = peek_token();
+    if (next == ']') return stop("trailing comma");
+    if (next == -1) return stop("EOF while parsing a value");
+    return 1;
+  }
   // Consumes the closing brace or bracket that object_next or list_next found.
   void close() {
     ++pos_;
     leave();
   }
-  // After a fault inside an object or list: an unplaced fault is placed past the white space
-  // that follows it and past the closing brace or bracket, if that is what comes next.
+  // After a fault inside an object: an unplaced fault is placed past the white space that follows
+  // it, and past the closing brace if that is what comes next. (Faults inside a list are always
+  // placed by the element that failed.)
   void recover_object();
-  void recover_list();
 
   // Checks one value's syntax without keeping it.
   bool skip_value();
+  // Steps over the value of a member that the record skips: its syntax only, whatever it holds
+  // (no UTF-8 or surrogate check, no number range, any depth without recursion).
+  bool skip_ignored();
   // After the value: only white space may follow.
   bool end();
 
@@ -104,6 +143,11 @@ class TextReader {
   static constexpr std::size_t kUnplaced = static_cast<std::size_t>(-1);
 
   bool fail_at(std::size_t index, std::string message);
+  // Steps over a run of plain small integers separated by bare commas, as image payloads come,
+  // stopping after the last integer. False when no such integer starts here.
+  bool skip_small_integers();
+  bool skip_ignored_string();
+  bool skip_ignored_number();
   // A syntax fault at the next byte, as the -1 of object_next and list_next.
   int stop(std::string message) {
     fail_next(std::move(message));

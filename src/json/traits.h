@@ -29,6 +29,13 @@ template <class T>
 inline constexpr bool is_integer_v =
     std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
+// Whether the record skips members that it does not declare instead of refusing them.
+template <class R, class = void>
+struct skips_unknown : std::false_type {};
+template <class R>
+struct skips_unknown<R, std::void_t<decltype(Record<R>::skip_unknown_members)>>
+    : std::bool_constant<Record<R>::skip_unknown_members> {};
+
 template <class R>
 inline constexpr std::size_t member_count_v =
     std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::members)>>;

@@ -23,8 +23,12 @@ std::string JobFailure::describe() const {
 Runtime::Runtime(Options options) : options_(options) {
   std::size_t count = options_.workers;
   if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
+  worker_slots_.reserve(count);
   workers_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) workers_.emplace_back([this] { worker_loop(); });
+  for (std::size_t i = 0; i < count; ++i) {
+    auto& slot = *worker_slots_.emplace_back(std::make_unique<WorkerSlot>());
+    workers_.emplace_back([this, &slot] { worker_loop(slot); });
+  }
 }
 
 Runtime::~Runtime() {
@@ -39,10 +43,10 @@ Runtime::~Runtime() {
   cancelled.clear();
 
   {
-    std::lock_guard lock(worker_mutex_);
+    std::unique_lock lock(worker_mutex_);
     stopping_ = true;
+    wake_all_idle(lock);
   }
-  worker_wake_.notify_all();
   for (auto& worker : workers_) worker.join();
 
   std::vector<std::thread> retired;
@@ -55,11 +59,26 @@ Runtime::~Runtime() {
 }
 
 void Runtime::spawn(Task task) {
-  {
-    std::lock_guard lock(worker_mutex_);
-    tasks_.push_back(std::move(task));
+  std::unique_lock lock(worker_mutex_);
+  push_task(std::move(task));
+}
+
+// With the worker lock held: queues the task and wakes the most recently idle worker.
+void Runtime::push_task(Task task) {
+  tasks_.push_back(std::move(task));
+  if (idle_workers_.empty()) return;
+  WorkerSlot* worker = idle_workers_.back();
+  idle_workers_.pop_back();
+  worker->notified = true;
+  worker->wake.notify_one();
+}
+
+void Runtime::wake_all_idle(std::unique_lock<std::mutex>&) {
+  for (WorkerSlot* worker : idle_workers_) {
+    worker->notified = true;
+    worker->wake.notify_one();
   }
-  worker_wake_.notify_one();
+  idle_workers_.clear();
 }
 
 std::size_t Runtime::blocking_thread_count() const {
@@ -105,21 +124,24 @@ void Runtime::submit_blocking(BlockingJob job) {
 }
 
 void Runtime::finish_blocking(Task continuation) {
-  {
-    std::lock_guard lock(worker_mutex_);
-    tasks_.push_back(std::move(continuation));
-    --blocking_outstanding_;
-  }
-  // While stopping, a worker may be waiting for the last outstanding job to exit.
-  worker_wake_.notify_all();
+  std::unique_lock lock(worker_mutex_);
+  push_task(std::move(continuation));
+  --blocking_outstanding_;
+  // While stopping, idle workers wait for the last outstanding job before they exit.
+  if (stopping_ && blocking_outstanding_ == 0) wake_all_idle(lock);
 }
 
-void Runtime::worker_loop() {
+void Runtime::worker_loop(WorkerSlot& slot) {
   std::unique_lock lock(worker_mutex_);
   for (;;) {
-    worker_wake_.wait(
-        lock, [this] { return !tasks_.empty() || (stopping_ && blocking_outstanding_ == 0); });
-    if (tasks_.empty()) break;
+    if (tasks_.empty()) {
+      if (stopping_ && blocking_outstanding_ == 0) break;
+      slot.notified = false;
+      idle_workers_.push_back(&slot);
+      // Whoever sets `notified` has taken this worker off the idle stack.
+      slot.wake.wait(lock, [&slot] { return slot.notified; });
+      continue;
+    }
     {
       Task task = std::move(tasks_.front());
       tasks_.pop_front();
@@ -133,8 +155,8 @@ void Runtime::worker_loop() {
     }
     lock.lock();
   }
-  lock.unlock();
-  worker_wake_.notify_all();
+  // The others may be idle, waiting for a reason to re-check the same condition.
+  wake_all_idle(lock);
 }
 
 void Runtime::blocking_loop() {

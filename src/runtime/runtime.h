@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -76,9 +77,18 @@ class Runtime {
     BlockingJob job;
   };
 
+  // One per worker. An idle worker waits on its own slot, so a new task can wake the worker that
+  // went idle last: it is the one most likely still on a warm CPU.
+  struct WorkerSlot {
+    std::condition_variable wake;
+    bool notified = false;
+  };
+
   void submit_blocking(BlockingJob job);
   void finish_blocking(Task continuation);
-  void worker_loop();
+  void push_task(Task task);
+  void wake_all_idle(std::unique_lock<std::mutex>& lock);
+  void worker_loop(WorkerSlot& slot);
   void blocking_loop();
   void join_retired(std::vector<std::thread>& retired);
 
@@ -86,10 +96,11 @@ class Runtime {
 
   // Workers: the task queue and the count of blocking jobs whose continuation is still to come.
   std::mutex worker_mutex_;
-  std::condition_variable worker_wake_;
   std::deque<Task> tasks_;
+  std::vector<WorkerSlot*> idle_workers_;  // a stack: the last to go idle is woken first
   std::size_t blocking_outstanding_ = 0;
   bool stopping_ = false;
+  std::vector<std::unique_ptr<WorkerSlot>> worker_slots_;
   std::vector<std::thread> workers_;
 
   // Blocking pool.

@@ -178,25 +178,20 @@ Read read_webp(Bytes b) {
   }
   if ((flags & 0x02) != 0) return canvas;  // animated: frames live in ANMF chunks
 
-  std::uint64_t at = first->end;
-  while (true) {
+  // Walk past the optional chunks (ICCP, ALPH, EXIF, XMP ...) to the frame itself.
+  for (std::uint64_t at = first->end;;) {
     auto chunk = chunk_at(b, at, riff_end, available);
     if (!chunk) return fault(std::move(chunk).error());
     const auto tag = static_cast<std::size_t>(at);
-    Read frame = fault("");
-    if (tag_is(b, tag, "VP8 ")) {
-      frame = read_vp8(payload_of(b, *chunk, available), chunk->size);
-    } else if (tag_is(b, tag, "VP8L")) {
-      frame = read_vp8l(payload_of(b, *chunk, available), chunk->size);
-    } else if (tag_is(b, tag, "ANMF")) {
-      return fault("WebP has an animation frame but no animation flag");
-    } else {
-      at = chunk->end + (chunk->size & 1);
-      continue;
+    if (tag_is(b, tag, "ANMF")) return fault("WebP has an animation frame but no animation flag");
+    const bool lossy = tag_is(b, tag, "VP8 ");
+    if (lossy || tag_is(b, tag, "VP8L")) {
+      const Bytes payload = payload_of(b, *chunk, available);
+      Read frame = lossy ? read_vp8(payload, chunk->size) : read_vp8l(payload, chunk->size);
+      if (frame && *frame != canvas) return fault("WebP image size does not match its canvas");
+      return frame;
     }
-    if (!frame) return frame;
-    if (*frame != canvas) return fault("WebP image size does not match its canvas");
-    return canvas;
+    at = chunk->end + (chunk->size & 1);
   }
 }
 

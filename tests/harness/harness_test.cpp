@@ -69,11 +69,13 @@ TEST(Harness, AnswersEveryLineAndExits) {
       "{\"cmd\":\"x\",\"extra\":1}\n"
       "{\"cmd\":\"x\",\"bytes\":\"AAE=\"}\n"
       "{\"cmd\":\"List_installed_themes\"}\n"
-      "{\"cmd\":\"list_installed_themes \"}\n";
+      "{\"cmd\":\"list_installed_themes \"}\n"
+      // The raw arguments are cut out of the line; strings holding brackets must not confuse that.
+      "{\"cmd\":\"x\",\"args\":{\"a\":[1, 2e3,{\"b\":\"}\\\"]\"}], \"c\":true} ,\"cmd\" : \"y\"}\n";
   const auto run = run_harness(input);
   EXPECT_EQ(run.status, 0);
   const auto answers = by_id(run);
-  ASSERT_EQ(answers.size(), 13u);
+  ASSERT_EQ(answers.size(), 14u);
 
   const std::map<int, std::string> rejected = {
       {1, "Command no_such_command not found"},
@@ -87,6 +89,7 @@ TEST(Harness, AnswersEveryLineAndExits) {
       {11, "Command x not found"},
       {12, "Command List_installed_themes not found"},
       {13, "Command list_installed_themes  not found"},
+      {14, "Command y not found"},
   };
   for (const auto& [id, text] : rejected) {
     ASSERT_TRUE(answers.at(id).contains("reject")) << answers.at(id);
@@ -94,7 +97,8 @@ TEST(Harness, AnswersEveryLineAndExits) {
   }
   for (const int id : {2, 3}) {
     const std::string text = answers.at(id).at("reject");
-    EXPECT_TRUE(text.starts_with("invalid request line: parse error at line 1, column ")) << text;
+    EXPECT_TRUE(text.starts_with("invalid request line: ")) << text;
+    EXPECT_NE(text.find(" at line 1 column "), std::string::npos) << text;
   }
 }
 

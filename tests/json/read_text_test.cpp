@@ -301,6 +301,42 @@ TEST(JsonFromText, OptionalMembersAbsentOrNull) {
   EXPECT_FALSE(given->portraitFocusY);
 }
 
+TEST(JsonFromText, RecordsThatSkipUndeclaredMembers) {
+  using json_test::Preset;
+  const auto preset = json::from_text<Preset>(
+      R"({"accent":{"deep":[1,{"x":null}],"n":1e400},"id":"p","colors":{"tint":"#fff",)"
+      R"("background":"#000","tint":1},"id2":true})");
+  ASSERT_TRUE(preset) << preset.error().message;
+  EXPECT_EQ(*preset, (Preset{"p", {"#000"}}));
+  expect_cases<Preset>({
+      // Skipped values are still JSON; declared members keep every rule.
+      {R"({"accent":[1,],"id":"p"})", "expected value at line 1 column 14"},
+      {R"({"accent" 1})", "expected `:` at line 1 column 11"},
+      {R"({"a":{,}})", "key must be a string at line 1 column 7"},
+      {R"({"a":{"k" 1}})", "expected `:` at line 1 column 11"},
+      {R"({"a":[1 2]})", "expected `,` or `]` at line 1 column 9"},
+      {R"({"a":{"k":1]})", "expected `,` or `}` at line 1 column 12"},
+      {R"({"a":[[1],)", "EOF while parsing a value at line 1 column 10"},
+      {R"({"a":[[1])", "EOF while parsing a list at line 1 column 9"},
+      {R"({"a":-})", "invalid number at line 1 column 7"},
+      {R"({"a":1.e5})", "invalid number at line 1 column 8"},
+      {R"({"a":"\x"})", "invalid escape at line 1 column 8"},
+      {R"({"id":"p","colors":{"tint":1}})", "missing field `background` at line 1 column 29"},
+      {R"({"id":"p","id":"q"})", "duplicate field `id` at line 1 column 14"},
+      {R"({"id":"p","colors":[]})",
+       "invalid type: sequence, expected struct Colors at line 1 column 19"},
+  });
+  // Whatever the skipped value holds: any depth, bytes that are not UTF-8, lone surrogates.
+  const std::string deep = R"({"id":"p","colors":{"background":"b"},"deep":)" +
+                           std::string(10'000, '[') + std::string(10'000, ']') +
+                           ",\"raw\":\"\xff\\udc00\"}";
+  EXPECT_EQ(outcome<Preset>(deep), "");
+  const auto value = json::from_value<Preset>(
+      nlohmann::json::parse(R"({"a":1,"id":"p","colors":{"background":"b","z":[]}})"));
+  ASSERT_TRUE(value) << value.error().message;
+  EXPECT_EQ(*value, (Preset{"p", {"b"}}));
+}
+
 TEST(JsonFromText, ListOfRecordsAtTopLevel) {
   const auto authors =
       json::from_text<std::vector<Author>>(R"([{"name":"a"},{"name":"b","url":"u"}])");

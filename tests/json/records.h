@@ -53,6 +53,18 @@ struct Draft {
   friend bool operator==(const Draft&, const Draft&) = default;
 };
 
+// A record that skips members it does not declare, with a nested one that does the same.
+struct Colors {
+  std::string background;
+  friend bool operator==(const Colors&, const Colors&) = default;
+};
+
+struct Preset {
+  std::string id;
+  Colors colors;
+  friend bool operator==(const Preset&, const Preset&) = default;
+};
+
 }  // namespace json_test
 
 template <>
@@ -118,4 +130,20 @@ struct json::Record<json_test::Draft> {
       std::make_tuple(json::field_null_when_absent("id", &json_test::Draft::id),
                       json::field("revision", &json_test::Draft::revision),
                       json::field("image", &json_test::Draft::image));
+};
+
+template <>
+struct json::Record<json_test::Colors> {
+  static constexpr std::string_view name = "Colors";
+  static constexpr bool skip_unknown_members = true;
+  static constexpr auto members =
+      std::make_tuple(json::field("background", &json_test::Colors::background));
+};
+
+template <>
+struct json::Record<json_test::Preset> {
+  static constexpr std::string_view name = "Preset";
+  static constexpr bool skip_unknown_members = true;
+  static constexpr auto members = std::make_tuple(
+      json::field("id", &json_test::Preset::id), json::field("colors", &json_test::Preset::colors));
 };

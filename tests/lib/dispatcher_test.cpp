@@ -17,6 +17,7 @@
 #include "json/json.h"
 #include "lib.h"
 #include "runtime/runtime.h"
+#include "services/download/network.h"
 
 namespace {
 
@@ -208,8 +209,9 @@ class DispatcherTest : public ::testing::Test {
   int last_id_ = 0;
   std::mutex threads_mutex_;
   std::map<std::string, std::thread::id> threads_;
+  services::download::Network network_;
   runtime::Runtime runtime_{runtime::Runtime::Options{.workers = 4}};
-  commands::Context context_{runtime_, std::make_shared<NoPaths>()};
+  commands::Context context_{runtime_, std::make_shared<NoPaths>(), network_};
   std::unique_ptr<lib::Dispatcher> dispatcher_;
 };
 

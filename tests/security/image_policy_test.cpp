@@ -215,51 +215,60 @@ TEST(InspectImage, BrokenHeadersAreInvalidImageData) {
   Bytes lying_first = riff(chunk("VP8 ", vp8));
   lying_first[16] = 0xFF;  // the VP8 chunk claims more than its container holds
 
-  const Bytes cases[] = {
-      cut(good_png, 28),
-      with(good_png, 12, {'I', 'D', 'A', 'T'}),
-      with(good_png, 8, {0, 0, 0, 12}),
-      with(good_png, 24, {3}),     // 3-bit depth
-      with(good_png, 25, {5}),     // colour type 5
-      with(good_png, 24, {4, 2}),  // truecolour needs 8 or 16 bits
-      with(good_png, 26, {1}),     // compression method 1
-      with(good_png, 28, {2}),     // interlace method 2
-      cut(good_jpeg, 3),
-      cut(good_jpeg, 5),                  // inside a segment length
-      cut(good_jpeg, 24),                 // APP0 whole, frame header cut off
-      with(good_jpeg, 20, {0x00}),        // no marker after APP0
-      with(good_jpeg, 22, {0x00, 0x10}),  // frame length disagrees with its components
-      with(good_jpeg, 29, {0}),           // zero components
-      sos_first,
-      eoi_first,
-      garbage_between,
-      huge_app,
-      zero_length,
-      only_fill,
-      riff({}),
-      cut(riff(chunk("VP8 ", vp8)), 18),
-      lying_first,
-      riff(chunk("VP8 ", cut(vp8, 9))),
-      riff(chunk("VP8 ", inter_frame)),
-      riff(chunk("VP8 ", hidden_frame)),
-      riff(chunk("VP8 ", big_partition)),
-      riff(chunk("VP8 ", no_start_code)),
-      riff(chunk("VP8L", cut(vp8l_payload(4, 4), 4))),
-      riff(chunk("VP8L", bad_lossless)),
-      riff(chunk("VP8L", lossless_v1)),
-      riff(chunk("VP8X", cut(vp8x_payload(8, 6), 9))),
-      riff(chunk("VP8X", vp8x_payload(8, 6))),  // no image chunk after it
-      riff(chunk("VP8X", vp8x_payload(0x1000000, 0x1000000))),
-      riff(mismatch),
-      riff(lying_inner),
-      riff(chunk("ALPH", {1, 2})),
+  const std::pair<Bytes, std::string> cases[] = {
+      {cut(good_png, 28), "PNG header is truncated"},
+      {with(good_png, 12, {'I', 'D', 'A', 'T'}), "PNG does not start with an IHDR chunk"},
+      {with(good_png, 8, {0, 0, 0, 12}), "PNG IHDR chunk does not have length 13"},
+      {with(good_png, 24, {3}),
+       "PNG IHDR has an invalid colour type and bit depth"},  // 3-bit depth
+      {with(good_png, 25, {5}),
+       "PNG IHDR has an invalid colour type and bit depth"},  // colour type 5
+      {with(good_png, 24, {4, 2}),
+       "PNG IHDR has an invalid colour type and bit depth"},  // truecolour needs 8 or 16 bits
+      {with(good_png, 26, {1}),
+       "PNG IHDR has an unknown compression, filter or interlace method"},  // compression method 1
+      {with(good_png, 28, {2}),
+       "PNG IHDR has an unknown compression, filter or interlace method"},  // interlace method 2
+      {cut(good_jpeg, 3), "JPEG ends before its frame header"},
+      {cut(good_jpeg, 5), "JPEG segment length is truncated"},  // inside a segment length
+      {cut(good_jpeg, 24),
+       "JPEG segment length exceeds the data"},  // APP0 whole, frame header cut off
+      {with(good_jpeg, 20, {0x00}), "JPEG marker expected at offset 20"},  // no marker after APP0
+      {with(good_jpeg, 22, {0x00, 0x10}), "JPEG frame header length does not match its components"},
+      {with(good_jpeg, 29, {0}),
+       "JPEG frame header length does not match its components"},  // zero components
+      {sos_first, "JPEG scan starts before its frame header"},
+      {eoi_first, "JPEG ends before its frame header"},
+      {garbage_between, "JPEG marker expected at offset 6"},
+      {huge_app, "JPEG segment length exceeds the data"},
+      {zero_length, "JPEG segment length is too small"},
+      {only_fill, "JPEG ends before its frame header"},
+      {riff({}), "WebP RIFF size is too small"},
+      {cut(riff(chunk("VP8 ", vp8)), 18), "WebP header is truncated before its image data"},
+      {lying_first, "WebP chunk size exceeds its RIFF container"},
+      {riff(chunk("VP8 ", cut(vp8, 9))), "WebP VP8 chunk is too small for a frame header"},
+      {riff(chunk("VP8 ", inter_frame)), "WebP VP8 data does not start with a key frame"},
+      {riff(chunk("VP8 ", hidden_frame)), "WebP VP8 frame is not meant to be shown"},
+      {riff(chunk("VP8 ", big_partition)), "WebP VP8 partition size exceeds its chunk"},
+      {riff(chunk("VP8 ", no_start_code)), "WebP VP8 start code is missing"},
+      {riff(chunk("VP8L", cut(vp8l_payload(4, 4), 4))),
+       "WebP VP8L chunk is too small for its header"},
+      {riff(chunk("VP8L", bad_lossless)), "WebP VP8L signature is missing"},
+      {riff(chunk("VP8L", lossless_v1)), "WebP VP8L header has an unknown version"},
+      {riff(chunk("VP8X", cut(vp8x_payload(8, 6), 9))), "WebP VP8X chunk does not have size 10"},
+      {riff(chunk("VP8X", vp8x_payload(8, 6))),
+       "WebP header is truncated before its image data"},  // no image chunk after it
+      {riff(chunk("VP8X", vp8x_payload(0x1000000, 0x1000000))),
+       "WebP canvas is larger than the format allows"},
+      {riff(mismatch), "WebP image size does not match its canvas"},
+      {riff(lying_inner), "WebP chunk size exceeds its RIFF container"},
+      {riff(chunk("ALPH", {1, 2})), "WebP has no VP8, VP8L or VP8X chunk first"},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE("case " + std::to_string(i));
-    const Failure f = failure_of(cases[i]);
-    EXPECT_EQ(f.code, "INVALID_IMAGE_DATA") << f.message;
-    EXPECT_FALSE(f.message.empty());
-    EXPECT_NE(f.message, "The image format could not be determined");
+  for (const auto& [bytes, message] : cases) {
+    SCOPED_TRACE(message);
+    const Failure f = failure_of(bytes);
+    EXPECT_EQ(f.code, "INVALID_IMAGE_DATA");
+    EXPECT_EQ(f.message, message);
   }
 }
 
