@@ -4,17 +4,19 @@
 
 #include "commands/command.h"
 #include "runtime/runtime.h"
+#include "services/download/network.h"
 #include "shell/command_handler.h"
 
 namespace shell {
 namespace {
 
-// The runtime and the dispatcher live as long as the shell; the process ends without waiting for
-// commands still running.
+// The runtime, the network thread and the dispatcher live as long as the shell; the process ends
+// without waiting for commands still running.
 struct Commands {
   explicit Commands(std::shared_ptr<const lib::ShellHandle> shell)
-      : dispatcher(commands::Context{runtime, std::move(shell)}) {}
+      : dispatcher(commands::Context{runtime, std::move(shell), network}) {}
   runtime::Runtime runtime;
+  services::download::Network network;
   lib::Dispatcher dispatcher;
 };
 
