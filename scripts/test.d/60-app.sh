@@ -26,9 +26,6 @@ suite() {
   failed=$(sed -nE 's/^ℹ fail ([0-9]+)$/\1/p' "$log" | tail -n 1)
   passed=${passed:-0}
   failed=${failed:-0}
-  local skipped
-  skipped=$(sed -nE 's/^ℹ skipped ([1-9][0-9]*)$/\1/p' "$log" | tail -n 1)
-  if [[ -n "$skipped" ]]; then echo "app ($name): $skipped skipped" >&2; fi
   if ((status != 0 && failed == 0)); then failed=1; fi
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))

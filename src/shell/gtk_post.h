@@ -5,7 +5,8 @@
 
 namespace shell::gtk {
 
-// Runs `work` on the default main context: at once when called there, else queued for it.
+// Runs `work` on the thread that owns the default main context: at once when called there, else
+// queued for it, in the order of posting.
 void post(std::function<void()> work);
 
 }  // namespace shell::gtk

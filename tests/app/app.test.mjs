@@ -150,12 +150,30 @@ describe("launched with a theme link", () => {
     assert.ok(outcome.violations.includes("connect-src"), JSON.stringify(outcome));
   });
 
-  test("a command call makes the round trip to the native side", async (t) => {
+  test("a command call makes the round trip to the native side", async () => {
+    const manifest = {
+      schemaVersion: 1,
+      id: "aurora-night",
+      name: "Aurora Night",
+      author: { name: "Mira Chen", url: "https://themes.example/mira" },
+      license: { name: "CC BY 4.0", redistributionAllowed: true },
+      artwork: {
+        url: "https://cdn.themes.example/aurora.png",
+        mime: "image/png",
+        bytes: 1048576,
+        width: 2560,
+        height: 1440,
+        sha256: "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+      },
+      appearance: "dark",
+      visualPreset: "immersive-gallery",
+      art: { focusX: 0.3, focusY: 0.7, portraitFocusX: 0.5, portraitFocusY: 0.25, safeArea: "left", taskMode: "focus" },
+      compatibility: { platforms: ["macos", "windows"], minDesktopVersion: "0.2.4", engineRevision: "a1b2c3d" },
+    };
+    const good = await invoke(driver, "validate_theme_manifest", { json: JSON.stringify(manifest) });
+    assert.deepEqual(good, { resolved: manifest });
+
     const bad = await invoke(driver, "validate_theme_manifest", { json: "{" });
-    if (bad.rejected === "Command validate_theme_manifest not found") {
-      t.skip("this build's command table has no validate_theme_manifest");
-      return;
-    }
     assert.equal(bad.rejected?.code, "INVALID_MANIFEST_JSON", JSON.stringify(bad));
     assert.equal(typeof bad.rejected.message, "string");
     const missing = await invoke(driver, "validate_theme_manifest", {});
