@@ -88,11 +88,13 @@ int main(int argc, char** argv) {
   // The page's build writes exactly these three files; anything else is a broken build.
   std::vector<Input> inputs;
   Input index{"/index.html", "text/html", {}};
-  if (!read_file(dist / "index.html", index.bytes)) return fail("no index.html in " + dist.string());
+  if (!read_file(dist / "index.html", index.bytes))
+    return fail("no index.html in " + dist.string());
   inputs.push_back(std::move(index));
   std::vector<fs::path> assets;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dist / "assets", ec)) assets.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(dist / "assets", ec))
+    assets.push_back(entry.path());
   if (ec) return fail("cannot list " + (dist / "assets").string() + ": " + ec.message());
   std::sort(assets.begin(), assets.end());
   int scripts = 0, styles = 0;
@@ -133,8 +135,7 @@ int main(int argc, char** argv) {
     const std::string digest =
         inputs[i].mime == "text/javascript" ? "sha256-" + sha256_base64(inputs[i].bytes) : "";
     out << "      {\"" << inputs[i].path << "\", \"" << inputs[i].mime << "\", {kFile" << i << ", "
-        << inputs[i].packed_size << "}, " << inputs[i].bytes.size() << ", \"" << digest
-        << "\"},\n";
+        << inputs[i].packed_size << "}, " << inputs[i].bytes.size() << ", \"" << digest << "\"},\n";
   }
   out << "  };\n  return kFiles;\n}\n\n";
   out << "std::string_view config_json() { return " << string_view_of("kConfig", config.size())
