@@ -88,10 +88,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
           }
           if (g_application_get_is_remote(G_APPLICATION(app_.get()))) {
             // Hands the arguments and working directory to the running instance.
-            std::vector<char*> argv;
-            for (auto& a : args_) argv.push_back(a.data());
-            g_application_run(G_APPLICATION(app_.get()), static_cast<int>(argv.size()),
-                              argv.data());
+            run_application();
             return false;
           }
           break;
@@ -118,9 +115,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   }
 
   error::Expected<error::Unit, std::string> run() override {
-    std::vector<char*> argv;
-    for (auto& a : args_) argv.push_back(a.data());
-    g_application_run(G_APPLICATION(app_.get()), static_cast<int>(argv.size()), argv.data());
+    run_application();
     if (setup_failure_) return error::unexpected(*setup_failure_);
     return error::Unit{};
   }
@@ -160,6 +155,14 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   bool has_plugin_opener() const override { return opener_; }
 
  private:
+  void run_application() {
+    std::vector<char*> argv;
+    for (auto& a : args_) argv.push_back(a.data());
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    g_application_run(G_APPLICATION(app_.get()), argc, argv.data());
+  }
+
   bool launched_with_automation() const {
 #ifdef KT_AUTOMATION
     // WebKitWebDriver starts the test build with the address of its inspector server.
