@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/command.h"
+#include "commands/engine.h"
 #include "commands/themes.h"
 #include "domain/manifest_json.h"
 
@@ -19,6 +20,16 @@ CommandTable command_table() {
       "validate_theme_manifest", {"json"}, &commands::themes::validate_theme_manifest));
   table.push_back(commands::at_once<error::Unit, ThemeManifest, std::vector<std::uint8_t>>(
       "validate_theme_artwork", {"manifest", "bytes"}, &commands::themes::validate_theme_artwork));
+  table.push_back(commands::task<platform::EngineStatus>("engine_status", {},
+                                                         &commands::engine::engine_status));
+  table.push_back(commands::task<platform::EngineOperation>("install_engine", {},
+                                                            &commands::engine::install_engine));
+  table.push_back(commands::task<platform::EngineOperation, std::string, bool>(
+      "apply_installed_theme", {"themeId", "restartConfirmed"},
+      &commands::engine::apply_installed_theme));
+  table.push_back(commands::task<platform::EngineOperation, bool>(
+      "restore_official_appearance", {"restartConfirmed"},
+      &commands::engine::restore_official_appearance));
   return table;
 }
 

@@ -7,6 +7,10 @@
 
 namespace runtime {
 
+namespace {
+constexpr std::chrono::microseconds kSpinFor{50};
+}  // namespace
+
 std::string JobFailure::describe() const {
   std::string text = "task " + std::to_string(id);
   if (cancelled) {
@@ -66,7 +70,8 @@ void Runtime::spawn(Task task) {
 // With the worker lock held: queues the task and wakes the most recently idle worker.
 void Runtime::push_task(Task task) {
   tasks_.push_back(std::move(task));
-  if (idle_workers_.empty()) return;
+  queued_.store(tasks_.size(), std::memory_order_relaxed);
+  if (tasks_.size() <= spinning_ || idle_workers_.empty()) return;
   WorkerSlot* worker = idle_workers_.back();
   idle_workers_.pop_back();
   worker->notified = true;
@@ -133,18 +138,35 @@ void Runtime::finish_blocking(Task continuation) {
 
 void Runtime::worker_loop(WorkerSlot& slot) {
   std::unique_lock lock(worker_mutex_);
+  bool watched = false;  // this worker has just watched the queue in vain: sleep next
   for (;;) {
     if (tasks_.empty()) {
       if (stopping_ && blocking_outstanding_ == 0) break;
+      if (!watched && spinning_ == 0 && !stopping_) {
+        ++spinning_;
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kSpinFor;
+        while (queued_.load(std::memory_order_relaxed) == 0 &&
+               std::chrono::steady_clock::now() < until) {
+          std::this_thread::yield();
+        }
+        lock.lock();
+        --spinning_;
+        watched = true;
+        continue;  // everything may have changed meanwhile, shutdown included
+      }
+      watched = false;
       slot.notified = false;
       idle_workers_.push_back(&slot);
       // Whoever sets `notified` has taken this worker off the idle stack.
       slot.wake.wait(lock, [&slot] { return slot.notified; });
       continue;
     }
+    watched = false;
     {
       Task task = std::move(tasks_.front());
       tasks_.pop_front();
+      queued_.store(tasks_.size(), std::memory_order_relaxed);
       lock.unlock();
       try {
         task();

@@ -1,6 +1,7 @@
 // The asynchronous runtime: a pool of workers for tasks and a separate pool for blocking jobs.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -98,6 +99,10 @@ class Runtime {
   std::mutex worker_mutex_;
   std::deque<Task> tasks_;
   std::vector<WorkerSlot*> idle_workers_;  // a stack: the last to go idle is woken first
+  // A worker that runs out of tasks first watches the queue for a moment before it sleeps: a
+  // task that arrives meanwhile (the next step of a command) costs no wake-up. One at a time.
+  std::size_t spinning_ = 0;
+  std::atomic<std::size_t> queued_ = 0;  // tasks_.size(), for watching without the lock
   std::size_t blocking_outstanding_ = 0;
   bool stopping_ = false;
   std::vector<std::unique_ptr<WorkerSlot>> worker_slots_;

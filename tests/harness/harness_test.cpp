@@ -12,6 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/manifest_fixture.h"
+#include "domain/manifest_json.h"
+#include "json/json.h"
+#include "security/image_fixtures.h"
+#include "security/sha256.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,6 +27,7 @@ const fs::path kHarness = fs::path(KT_BINARY_DIR) / "src" / "harness" / "kestro-
 struct Run {
   int status = -1;
   std::vector<nlohmann::json> lines;  // the answer lines, in the order written
+  std::vector<std::string> raw;
 };
 
 // Runs the built harness with `input` on standard input and reads its answer lines.
@@ -34,7 +41,10 @@ Run run_harness(const std::string& input, const std::string& arguments = "--reso
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   std::ifstream out(dir / "out");
-  for (std::string line; std::getline(out, line);) run.lines.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(out, line);) {
+    run.lines.push_back(nlohmann::json::parse(line));
+    run.raw.push_back(line);
+  }
   fs::remove_all(dir);
   return run;
 }
@@ -120,6 +130,53 @@ TEST(Harness, RefusesAWrongCommandLine) {
   EXPECT_EQ(run_harness("", "").status, 2);
   EXPECT_EQ(run_harness("", "--resource .").status, 2);
   EXPECT_EQ(run_harness("", "--resources").status, 2);
+}
+
+// The two validators are the commands that need no home, network or engine: they show the
+// arguments travelling from the line to the command unchanged, and the answers' exact JSON.
+TEST(Harness, ServesTheValidators) {
+  const auto bytes = image_fixtures::png(64, 32);
+  auto manifest = manifest_fixture::valid();
+  manifest.artwork.bytes = bytes.size();
+  manifest.artwork.width = 64;
+  manifest.artwork.height = 32;
+  manifest.artwork.sha256 = security::sha256_hex(bytes);
+  const std::string compact = json::to_compact(manifest);
+  std::string manifest_text;
+  json::write_string(manifest_text, json::to_pretty(manifest));
+  std::string byte_list;
+  json::write_byte_list(byte_list, bytes);
+
+  const std::string input =
+      "{\"cmd\":\"validate_theme_manifest\",\"args\":{\"json\":" + manifest_text + "}}\n" +
+      "{\"cmd\":\"validate_theme_artwork\",\"args\":{\"bytes\":" + byte_list +
+      ",\"manifest\":" + compact + "}}\n" +
+      "{\"cmd\":\"validate_theme_manifest\",\"args\":{\"json\":\"\"}}\n" +
+      "{\"cmd\":\"validate_theme_manifest\"}\n" +
+      "{\"cmd\":\"validate_theme_manifest\",\"bytes\":\"AAE=\"}\n" +
+      "{\"cmd\":\"validate_theme_artwork\",\"args\":{\"manifest\":" + compact +
+      ",\"bytes\":[256]}}\n";
+  const auto run = run_harness(input);
+  EXPECT_EQ(run.status, 0);
+  const auto answers = by_id(run);
+  ASSERT_EQ(answers.size(), 6u);
+
+  // At-once commands answer in line order. The resolved value is the compact record itself, in
+  // its declared key order.
+  EXPECT_EQ(run.raw.at(0), "{\"id\":1,\"resolve\":" + compact + "}");
+  EXPECT_TRUE(answers.at(2).contains("resolve"));
+  EXPECT_TRUE(answers.at(2).at("resolve").is_null());
+  EXPECT_EQ(answers.at(3).at("reject").at("code"), "INVALID_MANIFEST_JSON");
+  EXPECT_EQ(answers.at(4).at("reject"),
+            "invalid args `json` for command `validate_theme_manifest`: command "
+            "validate_theme_manifest missing required key json");
+  EXPECT_EQ(answers.at(5).at("reject"),
+            "invalid args `json` for command `validate_theme_manifest`: command "
+            "validate_theme_manifest expected a value for key json but the IPC call used a bytes "
+            "payload");
+  EXPECT_EQ(answers.at(6).at("reject"),
+            "invalid args `bytes` for command `validate_theme_artwork`: invalid value: integer "
+            "`256`, expected u8");
 }
 
 }  // namespace

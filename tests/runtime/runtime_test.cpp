@@ -263,4 +263,20 @@ TEST(Runtime, ShutdownDrainsTasksSpawnedWhileDraining) {
   EXPECT_EQ(ran.load(), 30);
 }
 
+TEST(Runtime, DestroyedRightAfterWorkEnds) {
+  // A worker that has just finished may still be watching the queue when shutdown begins; it
+  // must notice the shutdown and not go to sleep for good.
+  for (int round = 0; round < 200; ++round) {
+    Signal done;
+    runtime::Runtime rt(Runtime::Options{.workers = static_cast<std::size_t>(1 + round % 3)});
+    if (round % 2 == 0) {
+      rt.spawn([&] { done.set(); });
+    } else {
+      rt.spawn_blocking<int>([] { return 0; },
+                             [&](error::Expected<int, JobFailure>) { done.set(); });
+    }
+    ASSERT_TRUE(done.wait());
+  }
+}
+
 }  // namespace

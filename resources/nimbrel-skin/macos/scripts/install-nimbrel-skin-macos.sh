@@ -1,0 +1,40 @@
+#!/bin/bash
+# Installs (or refreshes) the engine's copy in ~/.kestro/kestro-nimbrel-skin-studio.
+#   --no-launchers  do not link the themed-session launcher into ~/.kestro/bin
+#   --no-launch     do not start a themed session afterwards
+# shellcheck source=nimbrel-skin-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/nimbrel-skin-common.sh"
+
+launchers=true
+launch=true
+while (($# > 0)); do
+  case "$1" in
+    --no-launchers) launchers=false ;;
+    --no-launch) launch=false ;;
+    *) usage_error "Unknown option: $1" ;;
+  esac
+  shift
+done
+
+state_load
+if [[ "$state_running" == true ]]; then
+  fail "Kestro is running. Close it before installing Nimbrel Skin."
+fi
+
+mkdir -p "$host_dir"
+staging="$host_dir/.kestro-nimbrel-skin-studio.$$"
+rm -rf "$staging"
+mkdir -p "$staging"
+cp -R "$engine_root/VERSION" "$engine_root/assets" "$engine_root/scripts" "$staging/"
+rm -rf "$installed_root"
+mv "$staging" "$installed_root"
+
+if [[ "$launchers" == true ]]; then
+  mkdir -p "$host_dir/bin"
+  ln -sfn "$installed_root/scripts/start-nimbrel-skin-macos.sh" "$host_dir/bin/kestro-nimbrel-skin"
+fi
+if [[ "$launch" == true ]]; then
+  start_themed_session "$state_theme"
+  state_save
+fi
+printf 'Nimbrel Skin %s installed.\n' "$(tr -d '[:space:]' <"$installed_root/VERSION")"

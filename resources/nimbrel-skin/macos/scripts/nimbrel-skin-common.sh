@@ -1,0 +1,183 @@
+# shellcheck shell=bash
+# Shared by the Nimbrel Skin scripts (sourced, not run): paths, the simulated host's state,
+# JSON text and the active-theme document.
+#
+# The host is simulated by a small state file in the home directory, one "key=value" a line:
+#   running=true|false   the host runs
+#   session=active|inactive   a themed session runs
+#   injector=true|false  the engine's injector is attached to the host
+#   theme=NAME           the theme the host shows (empty for the official appearance)
+#   staged=NAME          the theme staged by load-image-theme-macos.sh --no-apply
+#   restarts=N           how often the engine has (re)started the host
+# shellcheck disable=SC2034  # the state and path variables are read by the sourcing scripts
+
+set -euo pipefail
+
+fail() {
+  printf '%s\n' "$*" >&2
+  exit 1
+}
+
+usage_error() {
+  printf '%s\n' "$*" >&2
+  exit 2
+}
+
+if [[ -z "${HOME:-}" ]]; then
+  fail "HOME is not set."
+fi
+
+engine_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+host_dir="$HOME/.kestro"
+state_file="$host_dir/kestro-host.state"
+installed_root="$host_dir/kestro-nimbrel-skin-studio"
+theme_dir="$HOME/Library/Application Support/KestroNimbrelSkinStudio/theme"
+document="$theme_dir/theme.json"
+
+state_running=false
+state_session=inactive
+state_injector=false
+state_theme=
+state_staged=
+state_restarts=0
+
+# The active-theme document being written (write_document).
+doc_name=''
+doc_appearance=dark
+doc_image=''
+doc_focus_x=0.5
+doc_focus_y=0.5
+doc_safe_area=center
+doc_task_mode=ambient
+doc_background='' doc_panel='' doc_accent='' doc_text='' doc_muted='' doc_line=''
+
+state_load() {
+  [[ -f "$state_file" ]] || return 0
+  local line key value
+  while IFS= read -r line || [[ -n "$line" ]]; do
+    key=${line%%=*}
+    value=${line#*=}
+    case "$key" in
+      running) [[ "$value" == true ]] && state_running=true || state_running=false ;;
+      session) [[ "$value" == active ]] && state_session=active || state_session=inactive ;;
+      injector) [[ "$value" == true ]] && state_injector=true || state_injector=false ;;
+      theme) state_theme=$value ;;
+      staged) state_staged=$value ;;
+      restarts) [[ "$value" =~ ^[0-9]{1,9}$ ]] && state_restarts=$((10#$value)) ;;
+      *) ;;
+    esac
+  done <"$state_file"
+}
+
+# Replaces the state file whole, so that a reader never sees half of it.
+state_save() {
+  mkdir -p "$host_dir"
+  local tmp="$state_file.tmp.$$"
+  {
+    printf 'running=%s\n' "$state_running"
+    printf 'session=%s\n' "$state_session"
+    printf 'injector=%s\n' "$state_injector"
+    printf 'theme=%s\n' "${state_theme//$'\n'/ }"
+    printf 'staged=%s\n' "${state_staged//$'\n'/ }"
+    printf 'restarts=%s\n' "$state_restarts"
+  } >"$tmp"
+  mv -f "$tmp" "$state_file"
+}
+
+# The host (re)starts into a themed session showing the given theme.
+start_themed_session() {
+  state_running=true
+  state_session=active
+  state_injector=true
+  state_theme=$1
+  state_restarts=$((state_restarts + 1))
+}
+
+# Prints the JSON string literal of $1 (valid UTF-8 passes through as itself).
+json_string() {
+  local text=$1 out='' char code i
+  text=${text//\\/\\\\}
+  text=${text//\"/\\\"}
+  text=${text//$'\n'/\\n}
+  text=${text//$'\r'/\\r}
+  text=${text//$'\t'/\\t}
+  if [[ "$text" == *[$'\001'-$'\037']* ]]; then
+    for ((i = 0; i < ${#text}; i++)); do
+      char=${text:i:1}
+      if [[ "$char" == [$'\001'-$'\037'] ]]; then
+        printf -v code '%d' "'$char"
+        printf -v char '\\u%04x' "$code"
+      fi
+      out+=$char
+    done
+    text=$out
+  fi
+  printf '"%s"' "$text"
+}
+
+# Writes the active-theme document from the doc_* variables, replacing it whole.
+write_document() {
+  mkdir -p "$theme_dir"
+  local tmp="$document.nimbrel.$$"
+  {
+    printf '{\n'
+    printf '  "appearance": %s,\n' "$(json_string "$doc_appearance")"
+    printf '  "art": {\n'
+    printf '    "focusX": %s,\n' "$doc_focus_x"
+    printf '    "focusY": %s,\n' "$doc_focus_y"
+    printf '    "safeArea": %s,\n' "$(json_string "$doc_safe_area")"
+    printf '    "taskMode": %s\n' "$(json_string "$doc_task_mode")"
+    printf '  },\n'
+    printf '  "brandSubtitle": %s,\n' "$(json_string "Nimbrel Skin")"
+    printf '  "colors": {\n'
+    printf '    "accent": %s,\n' "$(json_string "$doc_accent")"
+    printf '    "background": %s,\n' "$(json_string "$doc_background")"
+    printf '    "glow": %s,\n' "$(json_string "$doc_accent")"
+    printf '    "line": %s,\n' "$(json_string "$doc_line")"
+    printf '    "muted": %s,\n' "$(json_string "$doc_muted")"
+    printf '    "panel": %s,\n' "$(json_string "$doc_panel")"
+    printf '    "text": %s\n' "$(json_string "$doc_text")"
+    printf '  },\n'
+    printf '  "image": %s,\n' "$(json_string "$doc_image")"
+    printf '  "name": %s,\n' "$(json_string "$doc_name")"
+    printf '  "quote": %s,\n' "$(json_string "")"
+    printf '  "schemaVersion": 1,\n'
+    printf '  "tagline": %s\n' "$(json_string "")"
+    printf '}'
+  } >"$tmp"
+  chmod 600 "$tmp"
+  mv -f "$tmp" "$document"
+}
+
+# Default colours of an appearance, into the doc_* colour variables.
+default_colors() {
+  case "$1" in
+    light)
+      doc_background="#f6f3ee" doc_panel="#ffffff" doc_accent="#3b6fd8"
+      doc_text="#1d2230" doc_muted="#5d6477" doc_line="#dcd6cc"
+      ;;
+    *)
+      doc_background="#10141f" doc_panel="#1a2130" doc_accent="#7cc4ff"
+      doc_text="#eef3ff" doc_muted="#9aa6bf" doc_line="#2c3650"
+      ;;
+  esac
+}
+
+# Copies an image into the theme directory as "background.EXT"; sets doc_image.
+stage_image() {
+  local source=$1 extension
+  [[ -f "$source" ]] || fail "Image file not found: $source"
+  extension=${source##*.}
+  extension=${extension,,}
+  case "$extension" in
+    png | webp) ;;
+    jpg | jpeg) extension=jpg ;;
+    *) fail "Unsupported image type: $source" ;;
+  esac
+  mkdir -p "$theme_dir"
+  local tmp="$theme_dir/.background.$$"
+  cp -f "$source" "$tmp"
+  rm -f "$theme_dir"/background.*
+  mv -f "$tmp" "$theme_dir/background.$extension"
+  doc_image="background.$extension"
+}

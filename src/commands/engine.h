@@ -1,0 +1,28 @@
+// The engine commands: status, install, apply and restore, each one engine operation run on the
+// blocking pool.
+#pragma once
+
+#include <string>
+
+#include "commands/command.h"
+#include "platform/engine_operation.h"
+#include "platform/engine_status.h"
+
+namespace commands::engine {
+
+// The one code these commands raise themselves: their blocking job ended abnormally.
+inline constexpr std::string_view kTaskFailed = "ENGINE_TASK_FAILED";
+
+void engine_status(const Context& context, Done<platform::EngineStatus> done);
+
+void install_engine(const Context& context, Done<platform::EngineOperation> done);
+
+// `theme_id` is passed on unchecked: the operation asks for the status and its confirmation
+// rule before the id is judged.
+void apply_installed_theme(const Context& context, std::string theme_id, bool restart_confirmed,
+                           Done<platform::EngineOperation> done);
+
+void restore_official_appearance(const Context& context, bool restart_confirmed,
+                                 Done<platform::EngineOperation> done);
+
+}  // namespace commands::engine
