@@ -1,7 +1,15 @@
 // Root component: holds the page's shared state, draws the rail and the current view, and talks to the shell.
 import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
 import type { EngineStatus, InstalledThemeSummary } from "./bridge/records";
-import { engineStatus, inShell, launchUrls, listenForNewUrls, listInstalledThemes, openUrl } from "./bridge/shell";
+import {
+  applyInstalledTheme,
+  engineStatus,
+  inShell,
+  launchUrls,
+  listenForNewUrls,
+  listInstalledThemes,
+  openUrl,
+} from "./bridge/shell";
 import { IconRail } from "./components/IconRail";
 import { Toast } from "./components/Toast";
 import { THEME_SITE_BASE } from "./config";
@@ -131,6 +139,21 @@ export function App() {
     confirm: (message) => window.confirm(message),
   };
 
+  const applyTheme = useCallback(
+    async (themeId: string) => {
+      setBusy(true);
+      try {
+        setToast((await applyInstalledTheme(themeId, false)).message);
+        await refreshStatus();
+      } catch (rejection) {
+        setToast(errorText(rejection));
+      } finally {
+        setBusy(false);
+      }
+    },
+    [refreshStatus],
+  );
+
   const siteAction = useCallback(async (path: string) => {
     const text = await siteActionText({ base: THEME_SITE_BASE, inShell, openUrl }, path);
     if (text !== null) {
@@ -166,7 +189,19 @@ export function App() {
             onReload={() => void reloadList()}
           />
         )}
-        {view === "create" && <StudioView key={studioSetup.key} setup={studioSetup} />}
+        {view === "create" && (
+          <StudioView
+            key={studioSetup.key}
+            setup={studioSetup}
+            busy={busy}
+            setBusy={setBusy}
+            showToast={setToast}
+            engineInstalled={status?.installed === true}
+            applyTheme={applyTheme}
+            reloadList={reloadList}
+            onChooseImage={() => fileInput.current?.click()}
+          />
+        )}
         {view === "history" && <HistoryView busy={busy} onSiteAction={(path) => void siteAction(path)} />}
         {view === "settings" && (
           <SettingsView

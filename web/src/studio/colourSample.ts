@@ -14,13 +14,13 @@ export function averageColour(rgba: ArrayLike<number>): string {
   let blue = 0;
   let weight = 0;
   for (let i = 0; i + 3 < rgba.length; i += 4) {
-    const a = rgba[i + 3] / 255;
+    const a = (rgba[i + 3] ?? 0) / 255;
     if (a < MIN_ALPHA) {
       continue;
     }
-    red += rgba[i] * a;
-    green += rgba[i + 1] * a;
-    blue += rgba[i + 2] * a;
+    red += (rgba[i] ?? 0) * a;
+    green += (rgba[i + 1] ?? 0) * a;
+    blue += (rgba[i + 2] ?? 0) * a;
     weight += a;
   }
   if (weight === 0) {
