@@ -202,7 +202,12 @@ export function StudioView({
   };
 
   return (
-    <section className="studio-page" data-studio-key={setup.key}>
+    <section
+      className="theme-studio"
+      data-studio-key={setup.key}
+      onDragOver={(event) => event.preventDefault()}
+      onDrop={onDrop}
+    >
       <header className="page-heading compact">
         <div>
           <span className="eyebrow">THEME STUDIO</span>
@@ -213,37 +218,35 @@ export function StudioView({
           选择图片
         </button>
       </header>
-      <div className="theme-studio" onDragOver={(event) => event.preventDefault()} onDrop={onDrop}>
-        <div className="studio-workspace">
-          <StudioPreview presentation={presentation} focusTarget={focusTarget} onFocus={onFocus} />
-          <StudioControls
-            draft={draft}
-            check={check}
-            prepared={prepared}
-            focusTarget={focusTarget}
-            onFile={(file) => void prepareFile(file, false)}
-            onSafeArea={(safeArea: LocalSafeArea) => edit((current) => ({ ...current, safeArea }))}
-            onResetFocus={() => edit((current) => ({ ...current, focusX: 0.5, focusY: 0.5 }))}
-            onFocusTarget={setFocusTarget}
-            onClearPortrait={() => {
-              edit(withoutPortrait);
-              setFocusTarget("wallpaper");
-            }}
-            onText={(field: DraftTextField, text: string) => edit((current) => ({ ...current, [field]: text }))}
-            onAccent={onAccent}
-          />
-        </div>
-        <StudioActions
-          mode={setup.mode}
-          saved={savedId !== null}
-          inShell={inShell()}
-          busy={busy}
-          ready={prepared !== null && passes}
-          onSaveAsNew={() => void save(true)}
-          onSave={() => void save(false)}
-          onApply={() => void oneClickApply()}
+      <div className="studio-workspace">
+        <StudioPreview presentation={presentation} focusTarget={focusTarget} onFocus={onFocus} />
+        <StudioControls
+          draft={draft}
+          check={check}
+          prepared={prepared}
+          focusTarget={focusTarget}
+          onFile={(file) => void prepareFile(file, false)}
+          onSafeArea={(safeArea: LocalSafeArea) => edit((current) => ({ ...current, safeArea }))}
+          onResetFocus={() => edit((current) => ({ ...current, focusX: 0.5, focusY: 0.5 }))}
+          onFocusTarget={setFocusTarget}
+          onClearPortrait={() => {
+            edit(withoutPortrait);
+            setFocusTarget("wallpaper");
+          }}
+          onText={(field: DraftTextField, text: string) => edit((current) => ({ ...current, [field]: text }))}
+          onAccent={onAccent}
         />
       </div>
+      <StudioActions
+        mode={setup.mode}
+        saved={savedId !== null}
+        inShell={inShell()}
+        busy={busy}
+        ready={prepared !== null && passes}
+        onSaveAsNew={() => void save(true)}
+        onSave={() => void save(false)}
+        onApply={() => void oneClickApply()}
+      />
     </section>
   );
 }
