@@ -34,7 +34,7 @@ bool tag_is(Bytes b, std::size_t at, std::string_view tag) {
                     [](char t, std::uint8_t c) { return static_cast<std::uint8_t>(t) == c; });
 }
 
-// Allowed bit depths per PNG colour type (PNG specification, table 11.1), as bit masks.
+// Allowed bit depths per PNG colour type (PNG standard, table 11.1), as bit masks.
 bool png_depth_allowed(std::uint8_t colour_type, std::uint8_t depth) {
   const auto bit = [](int d) { return 1u << d; };
   unsigned allowed = 0;
@@ -71,7 +71,7 @@ Read read_vp8(Bytes payload, std::uint64_t declared) {
   return Dimensions{le16(payload, 6) & 0x3FFF, le16(payload, 8) & 0x3FFF};
 }
 
-// VP8L header (WebP lossless bitstream specification, section 3.2).
+// VP8L header (WebP lossless bitstream format, section 3.2).
 Read read_vp8l(Bytes payload, std::uint64_t declared) {
   if (declared < 5) return fault("WebP VP8L chunk is too small for its header");
   if (payload.size() < 5) return fault("WebP VP8L header is truncated");

@@ -1,24 +1,38 @@
 // Root component: holds the page's shared state, draws the rail and the current view, and talks to the shell.
-import { useCallback, useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
 import type { EngineStatus, InstalledThemeSummary } from "./bridge/records";
 import {
   applyInstalledTheme,
   engineStatus,
+  fetchThemeManifest,
   inShell,
+  installRemoteTheme,
   launchUrls,
   listenForNewUrls,
   listInstalledThemes,
   openUrl,
+  readInstalledThemeArtwork,
+  readInstalledThemeForEdit,
+  saveLocalTheme,
 } from "./bridge/shell";
 import { IconRail } from "./components/IconRail";
 import { Toast } from "./components/Toast";
 import { THEME_SITE_BASE } from "./config";
 import { useAppearance } from "./hooks/useAppearance";
+import { handleThemeLinks as runThemeLinks, runImport, type ImportHost } from "./import/importFlow";
+import { placeOnTop, replaceTask, type ImportTask } from "./import/importTasks";
+import { runApply, type ApplyHost, type PendingApplyConfirmation } from "./library/applyFlow";
+import type { ArtworkFamily } from "./library/families";
+import { RestartDialog } from "./library/RestartDialog";
+import { VersionsDialog } from "./library/VersionsDialog";
 import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "./lib/engineActions";
 import { errorText } from "./lib/errorText";
 import { siteActionText } from "./lib/siteAddress";
 import { freshStudioSetup, uploadStudioSetup, type StudioSetup } from "./lib/studioSetup";
 import type { ViewId } from "./lib/view";
+import { customiseInstalledTheme, type CustomiseHost } from "./studio/customise";
+import { applyTemplate, customiseTemplate, type TemplateHost } from "./templates/templateActions";
+import { TemplatesSection } from "./templates/TemplatesSection";
 import { HistoryView } from "./views/HistoryView";
 import { LibraryView } from "./views/LibraryView";
 import { SettingsView } from "./views/SettingsView";
@@ -32,6 +46,10 @@ export function App() {
   const [toast, setToast] = useState("");
   const [installedThemes, setInstalledThemes] = useState<InstalledThemeSummary[]>([]);
   const [studioSetup, setStudioSetup] = useState<StudioSetup>(() => freshStudioSetup(Date.now()));
+  const [importTasks, setImportTasks] = useState<ImportTask[]>([]);
+  const [versionsFamily, setVersionsFamily] = useState<ArtworkFamily | null>(null);
+  const [highlightedThemeId, setHighlightedThemeId] = useState<string | null>(null);
+  const [pendingApply, setPendingApply] = useState<PendingApplyConfirmation | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   // Every theme link seen in this run; adding to it must not redraw anything.
   const handledThemeLinks = useRef(new Set<string>());
@@ -59,11 +77,29 @@ export function App() {
     }
   }, []);
 
-  const handleThemeLinks = useCallback((urls: readonly string[]) => {
-    for (const url of urls) {
-      handledThemeLinks.current.add(url);
-    }
-  }, []);
+  const importHost = useMemo<ImportHost>(
+    () => ({
+      handledLinks: handledThemeLinks.current,
+      setBusy,
+      showToast: setToast,
+      putTaskOnTop: (task) => setImportTasks((tasks) => placeOnTop(tasks, task)),
+      updateTask: (task) => setImportTasks((tasks) => replaceTask(tasks, task)),
+      reloadList,
+      highlight: setHighlightedThemeId,
+      setView,
+      confirm: (message) => window.confirm(message),
+      fetchThemeManifest,
+      installRemoteTheme,
+    }),
+    [reloadList],
+  );
+
+  const handleThemeLinks = useCallback(
+    (urls: readonly string[]) => {
+      void runThemeLinks(importHost, urls);
+    },
+    [importHost],
+  );
 
   // The shell's event reaches the page through one subscription made at start;
   // it must always hand links to the current handler.
@@ -139,20 +175,83 @@ export function App() {
     confirm: (message) => window.confirm(message),
   };
 
-  const applyTheme = useCallback(
-    async (themeId: string) => {
-      setBusy(true);
-      try {
-        setToast((await applyInstalledTheme(themeId, false)).message);
-        await refreshStatus();
-      } catch (rejection) {
-        setToast(errorText(rejection));
-      } finally {
-        setBusy(false);
-      }
-    },
+  const applyHost = useMemo<ApplyHost>(
+    () => ({
+      closeVersionsDialog: () => setVersionsFamily(null),
+      setBusy,
+      showToast: setToast,
+      setPendingConfirmation: setPendingApply,
+      refreshStatus,
+      applyInstalledTheme,
+    }),
     [refreshStatus],
   );
+
+  /** The apply flow; the studio's one-click apply and the templates use it as well. */
+  const applyTheme = useCallback(
+    (themeId: string, restartConfirmed = false) => runApply(applyHost, themeId, restartConfirmed),
+    [applyHost],
+  );
+
+  const confirmRestart = () => {
+    if (pendingApply !== null) {
+      setPendingApply(null);
+      void applyTheme(pendingApply.themeId, true);
+    }
+  };
+
+  const cancelRestart = () => {
+    if (pendingApply !== null) {
+      setToast(pendingApply.cancelMessage);
+      setPendingApply(null);
+    }
+  };
+
+  const openStudio = useCallback((setup: StudioSetup) => {
+    setStudioSetup(setup);
+    setView("create");
+  }, []);
+
+  const customiseHost = useMemo<CustomiseHost>(
+    () => ({
+      closeVersionsDialog: () => setVersionsFamily(null),
+      inShell,
+      setBusy,
+      showToast: setToast,
+      readInstalledThemeForEdit,
+      openStudio,
+      now: Date.now,
+    }),
+    [openStudio],
+  );
+
+  const customiseTheme = useCallback(
+    (theme: InstalledThemeSummary) => void customiseInstalledTheme(customiseHost, theme),
+    [customiseHost],
+  );
+
+  const templateHost = useMemo<TemplateHost>(
+    () => ({
+      inShell,
+      setBusy,
+      showToast: setToast,
+      now: Date.now,
+      openStudio,
+      saveLocalTheme,
+      reloadList,
+      highlight: setHighlightedThemeId,
+      showLibrary: () => setView("library"),
+      applyTheme: (themeId) => applyTheme(themeId),
+    }),
+    [openStudio, reloadList, applyTheme],
+  );
+
+  const viewInLibrary = useCallback((themeId: string) => {
+    setHighlightedThemeId(themeId);
+    setView("library");
+  }, []);
+
+  const clearHighlight = useCallback(() => setHighlightedThemeId(null), []);
 
   const siteAction = useCallback(async (path: string) => {
     const text = await siteActionText({ base: THEME_SITE_BASE, inShell, openUrl }, path);
@@ -184,9 +283,23 @@ export function App() {
             themes={installedThemes}
             busy={busy}
             engineInstalled={status?.installed === true}
+            highlightedThemeId={highlightedThemeId}
+            readArtwork={preview ? null : readInstalledThemeArtwork}
             onUploadImage={() => openStudioFresh(true)}
             onSiteAction={(path) => void siteAction(path)}
             onReload={() => void reloadList()}
+            onCustomise={customiseTheme}
+            onApply={(themeId) => void applyTheme(themeId)}
+            onShowVersions={setVersionsFamily}
+            onHighlightDone={clearHighlight}
+            templates={
+              <TemplatesSection
+                busy={busy}
+                engineInstalled={status?.installed === true}
+                onCustomise={(template) => customiseTemplate(templateHost, template)}
+                onApply={(template) => void applyTemplate(templateHost, template)}
+              />
+            }
           />
         )}
         {view === "create" && (
@@ -202,7 +315,15 @@ export function App() {
             onChooseImage={() => fileInput.current?.click()}
           />
         )}
-        {view === "history" && <HistoryView busy={busy} onSiteAction={(path) => void siteAction(path)} />}
+        {view === "history" && (
+          <HistoryView
+            tasks={importTasks}
+            busy={busy}
+            onSiteAction={(path) => void siteAction(path)}
+            onRetry={(task) => void runImport(importHost, task.themeId, task.sourceUrl)}
+            onViewInLibrary={viewInLibrary}
+          />
+        )}
         {view === "settings" && (
           <SettingsView
             appearance={appearance.preference}
@@ -216,6 +337,18 @@ export function App() {
         )}
       </main>
       {toast !== "" && <Toast text={toast} onClose={() => setToast("")} />}
+      {versionsFamily !== null && (
+        <VersionsDialog
+          family={versionsFamily}
+          actionsDisabled={busy || status?.installed !== true}
+          onClose={() => setVersionsFamily(null)}
+          onCustomise={customiseTheme}
+          onApply={(themeId) => void applyTheme(themeId)}
+        />
+      )}
+      {pendingApply !== null && (
+        <RestartDialog message={pendingApply.message} onCancel={cancelRestart} onConfirm={confirmRestart} />
+      )}
     </div>
   );
 }

@@ -197,10 +197,10 @@ describe("icon rail and views", () => {
     const user = userEvent.setup();
     const now = vi.spyOn(Date, "now").mockReturnValue(1000);
     render(<App />);
-    await user.click(screen.getByRole("button", { name: "本地上传" }));
+    await user.click(within(rail()).getByRole("button", { name: "本地上传" }));
     expect(document.querySelector(".theme-studio")).toHaveAttribute("data-studio-key", "new-1000");
     now.mockReturnValue(2000);
-    await user.click(screen.getByRole("button", { name: "本地上传" }));
+    await user.click(within(rail()).getByRole("button", { name: "本地上传" }));
     expect(document.querySelector(".theme-studio")).toHaveAttribute("data-studio-key", "new-2000");
   });
 

@@ -1,0 +1,33 @@
+// Scrolls the highlighted theme's card into view and clears the highlight a while after the last change.
+import { useEffect, useRef } from "react";
+
+export const HIGHLIGHT_DURATION_MS = 4200;
+
+/**
+ * Runs while the library is shown; `revision` is anything whose change should
+ * start the count again (the families after a reload).
+ */
+export function useHighlight(themeId: string | null, revision: unknown, onDone: () => void): void {
+  const done = useRef(onDone);
+  useEffect(() => {
+    done.current = onDone;
+  }, [onDone]);
+
+  useEffect(() => {
+    if (themeId === null) {
+      return undefined;
+    }
+    const frame = window.requestAnimationFrame(() => {
+      // Compared as attribute values, so no id needs escaping for a selector.
+      const card = [...document.querySelectorAll<HTMLElement>("[data-theme-id]")].find(
+        (element) => element.dataset.themeId === themeId,
+      );
+      card?.scrollIntoView?.({ behavior: "smooth", block: "center" });
+    });
+    const timer = window.setTimeout(() => done.current(), HIGHLIGHT_DURATION_MS);
+    return () => {
+      window.cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, [themeId, revision]);
+}
