@@ -144,7 +144,7 @@ export function StudioPreview({ presentation, focusTarget, onFocus }: StudioPrev
                 ↑
               </button>
             </div>
-            {showPortrait && <div className="preview-polaroid" aria-label="头像裁切预览" />}
+            {showPortrait && <div className="preview-polaroid" role="img" aria-label="头像裁切预览" />}
           </div>
         </div>
       </div>
