@@ -159,7 +159,10 @@ export function StudioView({
       const answer = await saveLocalTheme(draftForSave(sent, asNew), bytes);
       if (mounted.current) {
         setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
-        setSavedId(answer.id);
+        // Edits made while the save ran are not in the stored theme, so the
+        // draft only counts as saved when nothing changed in the meantime.
+        const unchanged = draftRef.current === sent && preparedRef.current === image;
+        setSavedId(unchanged ? answer.id : null);
       }
       const name = sent.name.trim();
       showToast(asNew ? `已将“${name}”另存为新的本地主题。` : `主题“${name}”已保存到本地。`);

@@ -1,6 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { deferred } from "../support/deferred";
 import type { LocalThemeDraft, SavedLocalTheme } from "../../src/bridge/records";
 import { defaultDraft } from "../../src/studio/draft";
 import { generatePalette } from "../../src/studio/palette";
@@ -225,6 +226,23 @@ describe("saving", () => {
     expect(studio.toasts).toEqual(["主题“我的主题”已保存到本地。", "主题“我的主题”已保存到本地。"]);
     expect(studio.reloadList).toHaveBeenCalledTimes(2);
     expect(studio.busyChanges).toEqual([true, false, true, false]);
+  });
+
+  it("does not count edits made while a save runs as saved", async () => {
+    const answer = deferred<SavedLocalTheme>();
+    const shell = installFakeShell({ save_local_theme: () => answer.promise });
+    const studio = renderStudio({ file: pngFile("wide.png"), decode, engineInstalled: true });
+    await prepared();
+    await userEvent.click(button("保存主题"));
+    fireEvent.change(screen.getByRole("textbox", { name: /主标题/ }), { target: { value: "改过的标题" } });
+    await act(async () => answer.resolve(saved("local-000000000001", 1)));
+    expect(screen.getByText("所有内容仅保存在本机")).toBeInTheDocument();
+    await userEvent.click(button("一键应用"));
+    await waitFor(() => expect(studio.applyTheme).toHaveBeenCalledWith("local-000000000001"));
+    expect(sentDrafts(shell).map((draft) => [draft.id, draft.headline])).toEqual([
+      [undefined, "我们该构建什么？"],
+      ["local-000000000001", "改过的标题"],
+    ]);
   });
 
   it("saves a stored theme as a new one and keeps working on the copy", async () => {
