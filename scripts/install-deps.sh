@@ -32,3 +32,15 @@ if [[ -f "$root/web/package-lock.json" ]]; then
     cp "$root/web/package-lock.json" "$stamp"
   fi
 fi
+
+# The application tests' WebDriver client.
+app_tests="$root/tests/app"
+stamp="$app_tests/node_modules/.kt-lock-stamp"
+if [[ ! -f "$stamp" ]] || ! cmp -s "$app_tests/package-lock.json" "$stamp"; then
+  if ! (cd "$app_tests" && npm ci --no-audit --no-fund --loglevel=error) >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps: npm ci failed for the application tests" >&2
+    exit 1
+  fi
+  cp "$app_tests/package-lock.json" "$stamp"
+fi

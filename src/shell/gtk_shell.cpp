@@ -1,0 +1,308 @@
+// GTK backend of the shell: GtkApplication (single instance on the D-Bus session bus), the web
+// context with the page's scheme, the URL-scheme plugin and the URL opener.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "shell/gtk_color_scheme.h"
+#include "shell/gtk_handles.h"
+#include "shell/gtk_web_window.h"
+#include "shell/shell.h"
+#include "shell/shell_commands.h"
+
+namespace shell {
+namespace {
+
+enum class Plugin { single_instance, url_scheme, opener };
+
+// True when `arg` is a URL of one of `schemes` (compared without regard to ASCII case).
+bool has_scheme(std::string_view arg, const std::vector<std::string>& schemes) {
+  const auto colon = arg.find(':');
+  if (colon == std::string_view::npos) return false;
+  const auto scheme = arg.substr(0, colon);
+  return std::ranges::any_of(schemes, [&](const std::string& s) {
+    return s.size() == scheme.size() &&
+           std::equal(s.begin(), s.end(), scheme.begin(),
+                      [](char a, char b) { return g_ascii_tolower(a) == g_ascii_tolower(b); });
+  });
+}
+
+std::vector<std::string> scheme_urls(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& schemes) {
+  std::vector<std::string> urls;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (has_scheme(args[i], schemes)) urls.push_back(args[i]);
+  }
+  return urls;
+}
+
+class GtkShell final : public Shell, public AppHandle, public ShellServices {
+ public:
+  GtkShell(ShellContext context, std::vector<std::string> args, CommandHandler handler,
+           SecondLaunchCallback on_second_launch)
+      : context_(std::move(context)),
+        args_(std::move(args)),
+        handler_(std::move(handler)),
+        on_second_launch_(std::move(on_second_launch)) {}
+
+  ~GtkShell() override {
+    // The window's connections go before the objects they are connected to.
+    window_.reset();
+    session_signal_.disconnect();
+    automation_.disconnect();
+  }
+
+  error::Expected<bool, std::string> setup(const std::vector<Plugin>& plugins) {
+    const std::string& id = context_.config.identifier;
+    if (!g_application_id_is_valid(id.c_str())) {
+      return error::unexpected("invalid application identifier " + id);
+    }
+    // GTK would end the process on its own when the display cannot be opened.
+    if (!gtk_init_check(nullptr, nullptr)) {
+      const char* display = g_getenv("DISPLAY");
+      return error::unexpected(std::string("cannot open display ") +
+                               (display != nullptr ? display : ""));
+    }
+    const bool guarded = std::ranges::find(plugins, Plugin::single_instance) != plugins.end();
+    auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                (guarded ? 0 : G_APPLICATION_NON_UNIQUE));
+    app_ = gtk::Ref<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
+    command_line_ = gtk::connect(app_.get(), "command-line", &GtkShell::on_command_line, this);
+    // Quitting through the keyboard, as the desktop's own applications do.
+    quit_ = gtk::Ref<GSimpleAction>::adopt(g_simple_action_new("quit", nullptr));
+    quit_activate_ = gtk::connect(quit_.get(), "activate", &GtkShell::on_quit, this);
+    g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(quit_.get()));
+    const char* quit_keys[] = {"<Primary>q", nullptr};
+    gtk_application_set_accels_for_action(app_.get(), "app.quit", quit_keys);
+
+    for (Plugin plugin : plugins) {
+      switch (plugin) {
+        case Plugin::single_instance: {
+          // Without a session bus GLib runs the application as its own primary instance.
+          gtk::Error error;
+          if (!g_application_register(G_APPLICATION(app_.get()), nullptr, error.out())) {
+            return error::unexpected("single-instance guard: " + error.message());
+          }
+          if (g_application_get_is_remote(G_APPLICATION(app_.get()))) {
+            // Hands the arguments and working directory to the running instance.
+            run_application();
+            return false;
+          }
+          break;
+        }
+        case Plugin::url_scheme: {
+          url_scheme_ = true;
+          auto urls = scheme_urls(args_, context_.config.url_schemes);
+          if (!urls.empty()) launch_urls_ = std::move(urls);
+          break;
+        }
+        case Plugin::opener:
+          opener_ = true;
+          break;
+      }
+    }
+    if (!guarded) {
+      gtk::Error error;
+      if (!g_application_register(G_APPLICATION(app_.get()), nullptr, error.out())) {
+        return error::unexpected("cannot register the application: " + error.message());
+      }
+    }
+    setup_web_context();
+    return true;
+  }
+
+  error::Expected<error::Unit, std::string> run() override {
+    run_application();
+    if (setup_failure_) return error::unexpected(*setup_failure_);
+    return error::Unit{};
+  }
+
+  // AppHandle
+  Window* window(std::string_view label) override {
+    return window_ && label == context_.config.window.label ? window_.get() : nullptr;
+  }
+
+  // ShellServices
+  std::optional<std::vector<std::string>> launch_urls() const override { return launch_urls_; }
+  std::uint32_t listen(const std::string& event) override {
+    return window_ ? window_->listen(event) : 0;
+  }
+  void unlisten(const std::string& event, std::uint32_t id) override {
+    if (window_) window_->unlisten(event, id);
+  }
+  void emit(const std::string& event, const std::string& payload_json) override {
+    if (window_) window_->emit(event, payload_json);
+  }
+  void open_url(const std::string& url, lib::Responder respond) override {
+    auto* heap = new lib::Responder(std::move(respond));
+    g_app_info_launch_default_for_uri_async(
+        url.c_str(), nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<lib::Responder> respond(static_cast<lib::Responder*>(data));
+          gtk::Error error;
+          if (g_app_info_launch_default_for_uri_finish(result, error.out())) {
+            (*respond)(lib::Answer{true, "null"});
+          } else {
+            (*respond)(lib::Answer{false, json_text(error.message())});
+          }
+        },
+        heap);
+  }
+  bool has_plugin_url_scheme() const override { return url_scheme_; }
+  bool has_plugin_opener() const override { return opener_; }
+
+ private:
+  void run_application() {
+    std::vector<char*> argv;
+    for (auto& a : args_) argv.push_back(a.data());
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    g_application_run(G_APPLICATION(app_.get()), argc, argv.data());
+  }
+
+  bool launched_with_automation() const {
+#ifdef KT_AUTOMATION
+    // WebKitWebDriver starts the test build with the address of its inspector server.
+    return g_getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+#else
+    return false;
+#endif
+  }
+
+  void setup_web_context() {
+    color_scheme_ = std::make_unique<gtk::SystemColorScheme>();
+    web_ = gtk::Ref<WebKitWebContext>::adopt(webkit_web_context_new());
+    gtk::register_page_scheme(web_.get(), &context_);
+#ifdef KT_AUTOMATION
+    webkit_web_context_set_automation_allowed(web_.get(), TRUE);
+    automation_ =
+        gtk::connect(web_.get(), "automation-started", &GtkShell::on_automation_started, this);
+#endif
+  }
+
+  error::Expected<error::Unit, std::string> ensure_window() {
+    if (window_) return error::Unit{};
+    gtk::WebWindow::Options options{&context_, this, &handler_, launched_with_automation()};
+    auto window = gtk::WebWindow::create(app_.get(), web_.get(), options);
+    if (!window) return error::unexpected(std::move(window).error());
+    window_ = std::move(*window);
+    return error::Unit{};
+  }
+
+  static void on_quit(GSimpleAction*, GVariant*, gpointer data) {
+    g_application_quit(G_APPLICATION(static_cast<GtkShell*>(data)->app_.get()));
+  }
+
+  static int on_command_line(GApplication*, GApplicationCommandLine* line, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    if (!g_application_command_line_get_is_remote(line)) {
+      if (auto made = self->ensure_window(); !made) {
+        self->setup_failure_ = made.error();
+        g_application_quit(G_APPLICATION(self->app_.get()));
+      }
+      return 0;
+    }
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(line, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    g_strfreev(argv);
+    const char* cwd = g_application_command_line_get_cwd(line);
+    if (self->on_second_launch_) self->on_second_launch_(*self, args, cwd != nullptr ? cwd : "");
+    // The theme links of a later launch reach the page as a new-URL event.
+    if (self->url_scheme_) {
+      auto urls = scheme_urls(args, self->context_.config.url_schemes);
+      if (!urls.empty()) self->emit(std::string(kNewUrlEvent), json_text(urls));
+    }
+    return 0;
+  }
+
+#ifdef KT_AUTOMATION
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    auto* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    self->session_signal_.disconnect();
+    self->session_ =
+        gtk::Ref<WebKitAutomationSession>::adopt(WEBKIT_AUTOMATION_SESSION(g_object_ref(session)));
+    self->session_signal_ =
+        gtk::connect(session, "create-web-view", &GtkShell::on_create_web_view, self);
+  }
+
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* self = static_cast<GtkShell*>(data);
+    if (!self->ensure_window()) return nullptr;
+    return self->window_->web_view();
+  }
+#endif
+
+  ShellContext context_;
+  std::vector<std::string> args_;
+  CommandHandler handler_;
+  SecondLaunchCallback on_second_launch_;
+  bool url_scheme_ = false;
+  bool opener_ = false;
+  std::optional<std::vector<std::string>> launch_urls_;
+  std::optional<std::string> setup_failure_;
+  gtk::Ref<GtkApplication> app_;
+  gtk::Ref<WebKitWebContext> web_;
+  gtk::Ref<WebKitAutomationSession> session_;
+  gtk::Ref<GSimpleAction> quit_;
+  gtk::Connection command_line_;
+  gtk::Connection quit_activate_;
+  gtk::Connection automation_;
+  gtk::Connection session_signal_;
+  std::unique_ptr<gtk::SystemColorScheme> color_scheme_;
+  std::unique_ptr<gtk::WebWindow> window_;
+};
+
+}  // namespace
+
+struct Builder::Impl {
+  std::vector<Plugin> plugins;
+  SecondLaunchCallback on_second_launch;
+  CommandHandler handler;
+};
+
+Builder::Builder() : impl_(std::make_unique<Impl>()) {}
+Builder::~Builder() = default;
+
+Builder& Builder::plugin_single_instance(SecondLaunchCallback callback) {
+  impl_->plugins.push_back(Plugin::single_instance);
+  impl_->on_second_launch = std::move(callback);
+  return *this;
+}
+
+Builder& Builder::plugin_url_scheme() {
+  impl_->plugins.push_back(Plugin::url_scheme);
+  return *this;
+}
+
+Builder& Builder::plugin_opener() {
+  impl_->plugins.push_back(Plugin::opener);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  impl_->handler = std::move(handler);
+  return *this;
+}
+
+error::Expected<std::unique_ptr<Shell>, std::string> Builder::build(ShellContext context, int argc,
+                                                                    char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  auto handler = impl_->handler ? impl_->handler : [](lib::IpcRequest) { return false; };
+  auto shell = std::make_unique<GtkShell>(std::move(context), std::move(args), std::move(handler),
+                                          impl_->on_second_launch);
+  auto primary = shell->setup(impl_->plugins);
+  if (!primary) return error::unexpected(std::move(primary).error());
+  if (!*primary) return std::unique_ptr<Shell>();
+  return std::unique_ptr<Shell>(std::move(shell));
+}
+
+}  // namespace shell

@@ -1,0 +1,276 @@
+#include "shell/gtk_web_window.h"
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "shell/gtk_post.h"
+
+namespace shell::gtk {
+namespace {
+
+using nlohmann::json;
+
+// One page call waiting for its answer. Every call is answered exactly once: by the responder,
+// or, if every copy of the responder is dropped unanswered, with a rejection.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
+      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    if (!answered_.exchange(true)) {
+      deliver(lib::Answer{false, json_text("the call ended without an answer")});
+    }
+  }
+
+  void answer(lib::Answer answer) {
+    if (answered_.exchange(true)) return;
+    deliver(std::move(answer));
+  }
+
+ private:
+  // The reply and the script context belong to the GTK thread: both are used and released there.
+  void deliver(lib::Answer answer) {
+    post([reply = reply_, js = js_, answer = std::move(answer)] {
+      const std::string text = (answer.resolved ? "1" : "0") + answer.json;
+      JSCValue* value = jsc_value_new_string(js, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+  std::atomic<bool> answered_{false};
+};
+
+lib::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* value) {
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  return [pending](lib::Answer answer) { pending->answer(std::move(answer)); };
+}
+
+void reject_text(const lib::Responder& respond, const std::string& text) {
+  respond(lib::Answer{false, json_text(text)});
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* context = static_cast<const ShellContext*>(data);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path == "/" || path.empty()) path = "/" + context->config.window.url;
+  const embedded::PageFile* file = nullptr;
+  if (uri.starts_with(std::string(kPageOrigin) + "/")) file = find_page_file(context->files, path);
+  Error error;
+  if (file == nullptr) {
+    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, *error.out());
+    return;
+  }
+  auto bytes = decompress(*file);
+  if (!bytes) {
+    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
+    webkit_uri_scheme_request_finish_error(request, *error.out());
+    return;
+  }
+  const gsize size = bytes->size();
+  auto* heap = new std::string(std::move(*bytes));
+  Ref<GBytes, g_bytes_unref> body = Ref<GBytes, g_bytes_unref>::adopt(g_bytes_new_with_free_func(
+      heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap));
+  auto stream = Ref<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
+  auto response = Ref<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  const std::string type = std::string(file->mime) + "; charset=utf-8";
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  if (path == "/" + context->config.window.url) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", context->index_csp.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void register_page_scheme(WebKitWebContext* web, const ShellContext* context) {
+  webkit_web_context_register_uri_scheme(web, kPageScheme, serve,
+                                         const_cast<ShellContext*>(context), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+}
+
+error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkApplication* app,
+                                                                           WebKitWebContext* web,
+                                                                           Options options) {
+  const ShellContext& context = *options.context;
+  const WindowConfig& config = context.config.window;
+  std::unique_ptr<WebWindow> self(new WebWindow(options));
+
+  self->content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  const std::string allow = std::string(kPageOrigin) + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  WebKitUserScript* bridge =
+      webkit_user_script_new(context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(self->content_.get(), bridge);
+  webkit_user_script_unref(bridge);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(),
+                                                                              "kestro", nullptr)) {
+    return error::unexpected(std::string("cannot register the IPC message handler"));
+  }
+  self->message_ = connect(self->content_.get(), "script-message-with-reply-received::kestro",
+                           &WebWindow::on_message, self.get());
+
+  auto settings = Ref<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), TRUE);
+#ifndef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+#endif
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager",
+                   self->content_.get(), "settings", settings.get(), "is-controlled-by-automation",
+                   options.controlled_by_automation ? TRUE : FALSE, nullptr));
+  GtkWidget* window = gtk_application_window_new(app);
+  if (view == nullptr || window == nullptr) {
+    return error::unexpected(std::string("cannot create the window ") + config.label);
+  }
+  self->view_ = WEBKIT_WEB_VIEW(view);
+  self->window_ = window;
+
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, config.title.c_str());
+  gtk_window_set_default_size(w, config.width, config.height);
+  GdkGeometry hints{};
+  hints.min_width = config.min_width;
+  hints.min_height = config.min_height;
+  gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(w, config.resizable ? TRUE : FALSE);
+  gtk_window_set_decorated(w, config.decorations ? TRUE : FALSE);
+  if (config.center) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  auto icon_bytes = Ref<GBytes, g_bytes_unref>::adopt(
+      g_bytes_new_static(context.icon_rgba.data(), context.icon_rgba.size()));
+  auto icon = Ref<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(icon_bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4));
+  gtk_window_set_icon(w, icon.get());
+  gtk_container_add(GTK_CONTAINER(window), view);
+
+  self->load_ = connect(view, "load-changed", &WebWindow::on_load_changed, self.get());
+  self->destroy_ = connect(window, "destroy", &WebWindow::on_destroy, self.get());
+  self->close_ = connect(view, "close", &WebWindow::on_close, self.get());
+  const std::string page = std::string(kPageOrigin) + "/" + config.url;
+  webkit_web_view_load_uri(self->view_, page.c_str());
+  if (config.visible) gtk_widget_show_all(window);
+  if (config.focus) gtk_window_present(w);
+  return self;
+}
+
+WebWindow::~WebWindow() {
+  if (window_ != nullptr) {
+    load_.disconnect();
+    close_.disconnect();
+    destroy_.disconnect();
+  }
+}
+
+error::Expected<error::Unit, std::string> WebWindow::show() {
+  if (window_ == nullptr) return error::unexpected(std::string("the window was closed"));
+  gtk_widget_show(window_);
+  return error::Unit{};
+}
+
+error::Expected<error::Unit, std::string> WebWindow::set_focus() {
+  if (window_ == nullptr) return error::unexpected(std::string("the window was closed"));
+  gtk_window_present(GTK_WINDOW(window_));
+  return error::Unit{};
+}
+
+std::uint32_t WebWindow::listen(const std::string& event) {
+  const std::uint32_t id = next_listener_++;
+  listeners_.emplace(id, event);
+  return id;
+}
+
+void WebWindow::unlisten(const std::string& event, std::uint32_t id) {
+  auto it = listeners_.find(id);
+  if (it != listeners_.end() && it->second == event) listeners_.erase(it);
+}
+
+void WebWindow::emit(const std::string& event, const std::string& payload_json) {
+  if (view_ == nullptr) return;
+  std::string calls;
+  for (const auto& [id, name] : listeners_) {
+    if (name == event) calls += "d(" + std::to_string(id) + ",p);";
+  }
+  if (calls.empty()) return;
+  const std::string script =
+      "(()=>{const d=window.__KESTRO_SHELL_DISPATCH__;if(!d)return;const p=" + payload_json + ";" +
+      calls + "})()";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool WebWindow::page_is_local() const {
+  return committed_local_;
+}
+
+gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<WebWindow*>(self)->handle_message(value, reply);
+  return TRUE;
+}
+
+void WebWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  lib::Responder respond = responder_for(reply, value);
+  if (!jsc_value_is_string(value)) return reject_text(respond, "invalid IPC message");
+  const String text(jsc_value_to_string(value));
+  const json message = json::parse(text.str(), nullptr, false);
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    return reject_text(respond, "invalid IPC message");
+  }
+  const std::string name = message["cmd"].get<std::string>();
+  const std::string args = message.contains("args") ? json_text(message["args"]) : "{}";
+  const Caller caller{options_.context->config.window.label, page_is_local()};
+  if (name.starts_with(kCommandPrefix)) {
+    return run_shell_command(options_.context->config, *options_.services, caller, name, args,
+                             std::move(respond));
+  }
+  // The system's commands are for the application's own page only.
+  if (!caller.local_page) return reject_text(respond, "Command " + name + " not found");
+  if (!(*options_.handler)(lib::IpcRequest{name, args, respond})) {
+    reject_text(respond, "Command " + name + " not found");
+  }
+}
+
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* self = static_cast<WebWindow*>(data);
+  // A new document starts without listeners; the old one's handlers are gone with it.
+  self->listeners_.clear();
+  // The committed document, not an address still loading, decides what the page may call.
+  const char* uri = webkit_web_view_get_uri(view);
+  self->committed_local_ =
+      uri != nullptr && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+}
+
+void WebWindow::on_close(WebKitWebView*, gpointer data) {
+  // The page (or an automation session) asked to close: the window goes with its web view.
+  auto* self = static_cast<WebWindow*>(data);
+  if (self->window_ != nullptr) gtk_widget_destroy(self->window_);
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->load_.disconnect();
+  self->close_.disconnect();
+  self->destroy_.disconnect();
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,55 @@
+// The shell's own commands ("shell|..."): the permission grant, argument decoding and the URL
+// opener's scope, apart from the platform that carries them out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "error/expected.h"
+#include "lib.h"
+#include "shell/config.h"
+
+namespace shell {
+
+inline constexpr std::string_view kCommandPrefix = "shell|";
+inline constexpr std::string_view kNewUrlEvent = "url-scheme://new-url";
+
+// What the platform does for the shell's commands; every member runs on the GTK thread.
+class ShellServices {
+ public:
+  virtual ~ShellServices() = default;
+  // Null when the application was launched without theme links.
+  virtual std::optional<std::vector<std::string>> launch_urls() const = 0;
+  virtual std::uint32_t listen(const std::string& event) = 0;
+  virtual void unlisten(const std::string& event, std::uint32_t id) = 0;
+  virtual void emit(const std::string& event, const std::string& payload_json) = 0;
+  // Answers through `respond` once the system browser was asked to open the URL.
+  virtual void open_url(const std::string& url, lib::Responder respond) = 0;
+  virtual bool has_plugin_url_scheme() const = 0;
+  virtual bool has_plugin_opener() const = 0;
+};
+
+// Which page is calling: the window's label and whether the page is the application's own.
+struct Caller {
+  std::string window;
+  bool local_page = false;
+};
+
+// Runs one shell command after checking the grant; answers through `respond` exactly once.
+void run_shell_command(const Config& config, ShellServices& services, const Caller& caller,
+                       const std::string& name, const std::string& args_json,
+                       lib::Responder respond);
+
+// Compact JSON text; bytes that are not UTF-8 (a launch argument can hold any) become U+FFFD
+// instead of failing.
+std::string json_text(const nlohmann::json& value);
+
+// Null when `url` is inside the opener's scope "https://*", else the refusal text.
+std::optional<std::string> opener_refusal(const std::string& url);
+
+}  // namespace shell

@@ -1,0 +1,295 @@
+// The built application as a user meets it: started under Xvfb and a D-Bus session, driven through
+// its real window and web view by WebKitWebDriver.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { once } from "node:events";
+import { createServer } from "node:net";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+const app = process.env.KT_APP;
+assert.ok(app, "KT_APP names the application's test build");
+
+const FIRST_LINK = "veruriruraz://install/aurora-night?source=https%3A%2F%2Fthemes.example%2Fa.json";
+const SECOND_LINK = "veruriruraz://install/dawn?source=https%3A%2F%2Fthemes.example%2Fd.json";
+
+const freePort = async () => {
+  const server = createServer().listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  server.close();
+  return port;
+};
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let driverProcess;
+let driverUrl;
+
+before(async () => {
+  const port = await freePort();
+  driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
+  driverUrl = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i += 1) {
+    try {
+      if ((await fetch(`${driverUrl}/status`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error("WebKitWebDriver did not start");
+});
+
+after(() => driverProcess?.kill());
+
+const startApp = async (args) => {
+  const caps = new Capabilities({ "webkitgtk:browserOptions": { binary: app, args } });
+  const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), caps);
+  await driver.wait(
+    () => driver.executeScript("return document.readyState === 'complete' && !!window.__KESTRO_SHELL__"),
+    10000,
+  );
+  return driver;
+};
+
+// Calls the script bridge in the page; the outcome as {resolved} or {rejected}.
+const invoke = (driver, cmd, args) =>
+  driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.__KESTRO_SHELL__.invoke(cmd, args).then(
+       (value) => done({ resolved: value === undefined ? null : value }),
+       (error) => done({ rejected: error }));`,
+    cmd,
+    args,
+  );
+
+// The application's top-level windows on the X display, as the display server sees them.
+const nativeWindows = () =>
+  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
+    .split("\n")
+    .map((line) => line.match(/^\s+(0x[0-9a-f]+) "Kestro Theme": .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/))
+    .filter(Boolean)
+    .map(([, id, w, h, x, y]) => ({ id, width: +w, height: +h, x: +x, y: +y }));
+
+const notAllowed = (name) =>
+  `shell command ${name} is not allowed by the permission grant of window \`main\``;
+
+describe("launched with a theme link", () => {
+  let driver;
+  before(async () => {
+    driver = await startApp([FIRST_LINK]);
+    // Read back by the next launch: the web view's storage is persistent.
+    await driver.executeScript("localStorage.setItem('kt-persisted', 'kept')");
+  });
+  after(async () => driver?.quit());
+
+  test("the window is titled, sized, centred and has its icon", async () => {
+    assert.equal(await driver.getTitle(), "Kestro Theme");
+    const [window, ...others] = nativeWindows();
+    assert.deepEqual(others, []);
+    assert.deepEqual([window.width, window.height], [1280, 820]);
+    // Centred on the 1600 by 1000 virtual screen.
+    assert.deepEqual([window.x, window.y], [160, 90]);
+    const icon = execFileSync("xprop", ["-id", window.id, "_NET_WM_ICON"], { encoding: "utf8" });
+    assert.match(icon, /Icon \(32 x 32\)/);
+  });
+
+  test("the window keeps its minimum size", async () => {
+    const rect = await driver.manage().window().getRect();
+    assert.deepEqual([rect.width, rect.height], [1280, 820]);
+    await driver.manage().window().setRect({ width: 600, height: 400 });
+    const shrunk = await driver.manage().window().getRect();
+    assert.ok(shrunk.width >= 1040 && shrunk.height >= 700, JSON.stringify(shrunk));
+  });
+
+  test("the page loads under the policy and an injected inline script does not run", async () => {
+    const page = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+      const s = document.createElement("script");
+      s.textContent = "window.__injected = true";
+      document.head.appendChild(s);
+      setTimeout(() => done({
+        root: !!document.getElementById("root"),
+        lang: document.documentElement.lang,
+        styled: getComputedStyle(document.body).margin === "0px",
+        injected: window.__injected === true,
+        violations,
+      }), 200);`);
+    assert.equal(page.root, true);
+    assert.equal(page.lang, "zh-CN");
+    assert.equal(page.injected, false);
+    assert.ok(page.violations.some((d) => d.startsWith("script-src")), JSON.stringify(page));
+  });
+
+  test("images and requests outside the policy are blocked; data and blob images load", async () => {
+    const outcome = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+      const load = (src) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve("loaded");
+        img.onerror = () => resolve("failed");
+        img.src = src;
+      });
+      const pixel = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+      const bytes = Uint8Array.from(atob(pixel), (c) => c.charCodeAt(0));
+      const blob = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+      Promise.all([
+        load("data:image/png;base64," + pixel),
+        load(blob),
+        load("https://elsewhere.example/a.png"),
+        fetch("https://elsewhere.example/data.json").then(() => "fetched", () => "refused"),
+      ]).then((results) => setTimeout(() => done({ results, violations }), 100));`);
+    assert.deepEqual(outcome.results, ["loaded", "loaded", "failed", "refused"]);
+    assert.ok(outcome.violations.includes("img-src"), JSON.stringify(outcome));
+    assert.ok(outcome.violations.includes("connect-src"), JSON.stringify(outcome));
+  });
+
+  test("a command call makes the round trip to the native side", async () => {
+    const manifest = {
+      schemaVersion: 1,
+      id: "aurora-night",
+      name: "Aurora Night",
+      author: { name: "Mira Chen", url: "https://themes.example/mira" },
+      license: { name: "CC BY 4.0", redistributionAllowed: true },
+      artwork: {
+        url: "https://cdn.themes.example/aurora.png",
+        mime: "image/png",
+        bytes: 1048576,
+        width: 2560,
+        height: 1440,
+        sha256: "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+      },
+      appearance: "dark",
+      visualPreset: "immersive-gallery",
+      art: { focusX: 0.3, focusY: 0.7, portraitFocusX: 0.5, portraitFocusY: 0.25, safeArea: "left", taskMode: "focus" },
+      compatibility: { platforms: ["macos", "windows"], minDesktopVersion: "0.2.4", engineRevision: "a1b2c3d" },
+    };
+    const good = await invoke(driver, "validate_theme_manifest", { json: JSON.stringify(manifest) });
+    assert.deepEqual(good, { resolved: manifest });
+
+    const bad = await invoke(driver, "validate_theme_manifest", { json: "{" });
+    assert.equal(bad.rejected?.code, "INVALID_MANIFEST_JSON", JSON.stringify(bad));
+    assert.equal(typeof bad.rejected.message, "string");
+    const missing = await invoke(driver, "validate_theme_manifest", {});
+    assert.equal(
+      missing.rejected,
+      "invalid args `json` for command `validate_theme_manifest`: " +
+        "command validate_theme_manifest missing required key json",
+    );
+  });
+
+  test("unknown commands are refused by name as sent", async () => {
+    for (const name of ["Validate_theme_manifest", "engine_status ", "shell|no_such_command"]) {
+      assert.deepEqual(await invoke(driver, name, {}), { rejected: `Command ${name} not found` });
+    }
+  });
+
+  test("shell commands outside the grant are refused", async () => {
+    const cases = [
+      ["shell|set_window_title", { title: "x" }],
+      ["shell|open_path", { path: "/etc/passwd" }],
+      ["shell|register_url_scheme", { scheme: "veruriruraz" }],
+    ];
+    for (const [name, args] of cases) {
+      assert.deepEqual(await invoke(driver, name, args), { rejected: notAllowed(name) });
+    }
+    assert.deepEqual(await invoke(driver, "shell|app_version", {}), { resolved: "0.2.4" });
+  });
+
+  test("the URL opener refuses everything but https", async () => {
+    for (const url of ["http://example.com/", "mailto:someone@example.com", "file:///etc/passwd"]) {
+      const outcome = await invoke(driver, "shell|open_url", { url });
+      assert.equal(typeof outcome.rejected, "string", `${url}: ${JSON.stringify(outcome)}`);
+      assert.match(outcome.rejected, /not allowed by the opener's scope https:\/\/\*/);
+    }
+    const noUrl = await invoke(driver, "shell|open_url", {});
+    assert.match(noUrl.rejected, /^invalid args `url` for command `shell\|open_url`/);
+  });
+
+  test("the link of the first launch is in the launch-URL list", async () => {
+    assert.deepEqual(await invoke(driver, "shell|launch_urls", {}), { resolved: [FIRST_LINK] });
+  });
+
+  test("a second launch exits with 0, opens no window and its link arrives as an event", async () => {
+    const id = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__received = [];
+      window.__KESTRO_SHELL__.listen("url-scheme://new-url", (p) => window.__received.push(p)).then(done);`);
+    assert.equal(typeof id, "number");
+
+    const second = spawn(app, [SECOND_LINK], { stdio: "ignore" });
+    const [code] = await Promise.race([
+      once(second, "exit"),
+      sleep(10000).then(() => ["timed out"]),
+    ]);
+    assert.equal(code, 0);
+
+    await driver.wait(() => driver.executeScript("return window.__received.length > 0"), 5000);
+    assert.deepEqual(await driver.executeScript("return window.__received"), [[SECOND_LINK]]);
+    assert.equal((await driver.getAllWindowHandles()).length, 1);
+    assert.equal(nativeWindows().length, 1);
+
+    // After unlistening, a further launch's link no longer reaches the handler.
+    assert.deepEqual(
+      await invoke(driver, "shell|unlisten", { event: "url-scheme://new-url", id }),
+      { resolved: null },
+    );
+    const third = spawn(app, [FIRST_LINK], { stdio: "ignore" });
+    assert.deepEqual(await once(third, "exit"), [0, null]);
+    await sleep(300);
+    assert.equal(await driver.executeScript("return window.__received.length"), 1);
+  });
+});
+
+describe("launched without a theme link", () => {
+  let driver;
+  before(async () => {
+    driver = await startApp([]);
+  });
+  after(async () => driver?.quit());
+
+  test("local storage written by the previous launch is still there", async () => {
+    assert.equal(await driver.executeScript("return localStorage.getItem('kt-persisted')"), "kept");
+  });
+
+  test("the launch-URL list is null", async () => {
+    assert.deepEqual(await invoke(driver, "shell|launch_urls", {}), { resolved: null });
+  });
+
+  test("a page from elsewhere in the window gets no bridge and no grant", async () => {
+    await driver.get("data:text/html,<title>elsewhere</title><p>elsewhere</p>");
+    const outcome = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const post = (cmd) => window.webkit.messageHandlers.kestro
+        .postMessage(JSON.stringify({ cmd, args: {} }))
+        .then((answer) => JSON.parse(answer.slice(1)));
+      Promise.all([post("shell|launch_urls"), post("engine_status")]).then((answers) =>
+        done({ bridge: "__KESTRO_SHELL__" in window, answers }));`);
+    assert.deepEqual(outcome, {
+      bridge: false,
+      answers: [notAllowed("shell|launch_urls"), "Command engine_status not found"],
+    });
+  });
+});
+
+describe("start-up failures", () => {
+  test("without a display the shell cannot be built: status 101 and the product's message", async () => {
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const child = spawn(app, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (chunk) => {
+      stderr += chunk;
+    });
+    const [code] = await once(child, "exit");
+    assert.equal(code, 101);
+    assert.match(stderr, /^error while running Kestro Theme: /m);
+  });
+});

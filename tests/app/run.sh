@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the application test suite against a built test build of the application:
+# tests/app/run.sh PATH_TO_kestro-theme-test. Starts its own virtual display and D-Bus session.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+app=$(realpath "$1")
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+cd "$here"
+HOME="$home" KT_APP="$app" xvfb-run -a -s "-screen 0 1600x1000x24" \
+  dbus-run-session -- node --test --test-concurrency=1 --test-reporter=spec app.test.mjs
