@@ -117,6 +117,10 @@ run load-image-theme-macos.sh --file "$image" --name x --appearance Dark --safe-
 check "a wrong appearance is a usage error" test "$status" -eq 2
 run load-image-theme-macos.sh --file "$image" --name x "${image_args[@]/0.25/2}"
 check "a focus beyond 1 is a usage error" test "$status" -eq 2
+run load-image-theme-macos.sh --file "$image" --name x "${image_args[@]/0.25/-0}"
+check "a negative zero focus is within range" test "$status" -eq 0
+run load-image-theme-macos.sh --file "$image" --name x "${image_args[@]/0.25/-0.5}"
+check "a negative focus is a usage error" test "$status" -eq 2
 run load-image-theme-macos.sh --file "$HOME/missing.png" --name x "${image_args[@]}"
 check "a missing image fails" test "$status" -eq 1
 run load-image-theme-macos.sh --file "$image" --name

@@ -37,7 +37,9 @@ done
 case "$appearance" in light | dark | auto) ;; *) usage_error "Invalid --appearance: $appearance" ;; esac
 case "$safe_area" in left | right | center | none) ;; *) usage_error "Invalid --safe-area: $safe_area" ;; esac
 case "$task_mode" in ambient | off) ;; *) usage_error "Invalid --task-mode: $task_mode" ;; esac
-unit_number='^(0(\.[0-9]+)?|1(\.0+)?)$'
+# The bridge writes a coordinate as the shortest decimal that reads back as it; a negative
+# zero, which is within range, comes as -0.
+unit_number='^(-?0(\.0+)?|0\.[0-9]+|1(\.0+)?)$'
 [[ "$focus_x" =~ $unit_number ]] || usage_error "Invalid --focus-x: $focus_x"
 [[ "$focus_y" =~ $unit_number ]] || usage_error "Invalid --focus-y: $focus_y"
 
