@@ -44,23 +44,39 @@ error::Result<StoredTheme> read_stored_manifest(const std::filesystem::path& app
   return StoredTheme{theme_dir, std::move(*manifest)};
 }
 
+bool artwork_size_allowed(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_size >= 1 &&
+         static_cast<std::uint64_t>(info.st_size) <= domain::manifest::kMaxArtworkBytes;
+}
+
+error::CommandError artwork_size_failure() {
+  return error::CommandError("INVALID_THEME_ARTWORK_SIZE",
+                             "Installed theme artwork is missing, empty, or too large.");
+}
+
 // The artwork file, which must be a regular file of 1 to 16 MiB. Its metadata and its bytes come
 // from one open file, so what was measured is what is read; O_NONBLOCK keeps a FIFO planted in
 // its place from stalling the read.
 error::Result<std::vector<std::uint8_t>> read_artwork_file(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
+  if (fd < 0) {
+    // The size rule comes before the read: a socket or an unreadable directory in the artwork's
+    // place is no artwork at all, whatever keeps it from being opened.
+    const int open_failure = errno;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+      return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
+    }
+    if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
+    return error::fail(io_error("READ_THEME_ARTWORK_FAILED", open_failure));
+  }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat info {};
   if (::fstat(fd, &info) != 0) return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
-  if (!S_ISREG(info.st_mode) || info.st_size < 1 ||
-      static_cast<std::uint64_t>(info.st_size) > domain::manifest::kMaxArtworkBytes) {
-    return error::fail("INVALID_THEME_ARTWORK_SIZE",
-                       "Installed theme artwork is missing, empty, or too large.");
-  }
+  if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
   // One byte more than measured shows a file that grew meanwhile; the artwork check then refuses
   // the length.
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -13,6 +18,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = services::theme_store;
 using namespace store_fixture;
+
+// Leaves a socket file at `path`, which cannot be opened as a file although its metadata reads.
+void bind_socket(const fs::path& path) {
+  fs::remove(path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.native().size(), sizeof(address.sun_path));
+  std::copy(path.native().begin(), path.native().end(), address.sun_path);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+}
 
 class ReadById : public ::testing::Test {
  protected:
@@ -113,6 +131,9 @@ TEST_F(ReadById, HostileContents) {
          fs::remove(t / "background.png");
          fs::create_directory(t / "background.png");
        },
+       "INVALID_THEME_ARTWORK_SIZE", too_short},
+      {"socket in place of the artwork",
+       [](const fs::path& t, const fs::path&) { bind_socket(t / "background.png"); },
        "INVALID_THEME_ARTWORK_SIZE", too_short},
       {"artwork of the same length but other bytes",
        [](const fs::path& t, const fs::path&) {
