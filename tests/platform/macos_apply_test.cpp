@@ -192,7 +192,8 @@ TEST_F(Apply, ArgumentFormsOfThePlacement) {
 TEST(FocusText, ShortestDecimalWithoutExponent) {
   const std::vector<std::pair<float, std::string>> cases = {
       {0.5F, "0.5"}, {1.0F, "1"},     {0.0F, "0"},          {0.3F, "0.3"},
-      {0.7F, "0.7"}, {0.25F, "0.25"}, {1e-7F, "0.0000001"}, {0.33333334F, "0.33333334"}};
+      {0.7F, "0.7"}, {0.25F, "0.25"}, {1e-7F, "0.0000001"}, {0.33333334F, "0.33333334"},
+      {-0.0F, "-0"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(platform::macos::focus_text(value), text);
 }
 
