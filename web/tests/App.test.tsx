@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../src/App";
@@ -218,6 +218,24 @@ describe("icon rail and views", () => {
     now.mockReturnValue(6);
     await user.upload(input, file);
     expect(document.querySelector(".theme-studio")).toHaveAttribute("data-studio-key", "upload-6-sky.png-3");
+  });
+});
+
+describe("file drops", () => {
+  it("refuses a file dropped outside the studio, so the web view never opens it in the page's place", async () => {
+    const user = userEvent.setup();
+    render(<App />);
+    const library = document.querySelector(".library-page")!;
+    const over = { dropEffect: "copy", files: [] };
+    expect(fireEvent.dragOver(library, { dataTransfer: over })).toBe(false);
+    expect(over.dropEffect).toBe("none");
+    expect(fireEvent.drop(library, { dataTransfer: { files: [] } })).toBe(false);
+
+    await user.click(within(rail()).getByRole("button", { name: "本地上传" }));
+    const studio = document.querySelector(".theme-studio")!;
+    const intoStudio = { dropEffect: "copy", files: [] };
+    expect(fireEvent.dragOver(studio, { dataTransfer: intoStudio })).toBe(false);
+    expect(intoStudio.dropEffect).toBe("copy");
   });
 });
 
