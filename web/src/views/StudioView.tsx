@@ -64,6 +64,8 @@ export function StudioView({
   const draftRef = useRef(draft);
   draftRef.current = draft;
   const preparedRef = useRef<PreparedImage | null>(null);
+  // Counts preparations started; only the latest may become the prepared image.
+  const latestPreparation = useRef(0);
   const mounted = useRef(false);
   const setupFileStarted = useRef(false);
 
@@ -77,9 +79,12 @@ export function StudioView({
 
   const prepareFile = useCallback(
     async (file: File, keepPalette: boolean) => {
+      latestPreparation.current += 1;
+      const preparation = latestPreparation.current;
       try {
         const image = await prepareImage(file, draftRef.current.palette.accent, decodeImage);
-        if (!mounted.current) {
+        // A file chosen later wins even when an earlier one takes longer to decode.
+        if (!mounted.current || preparation !== latestPreparation.current) {
           URL.revokeObjectURL(image.objectUrl);
           return;
         }
