@@ -222,20 +222,18 @@ describe("icon rail and views", () => {
 });
 
 describe("file drops", () => {
-  it("refuses a file dropped outside the studio, so the web view never opens it in the page's place", async () => {
+  it("swallows a file dropped outside the studio, so the web view never opens it in the page's place", async () => {
     const user = userEvent.setup();
     render(<App />);
     const library = document.querySelector(".library-page")!;
-    const over = { dropEffect: "copy", files: [] };
-    expect(fireEvent.dragOver(library, { dataTransfer: over })).toBe(false);
-    expect(over.dropEffect).toBe("none");
-    expect(fireEvent.drop(library, { dataTransfer: { files: [] } })).toBe(false);
+    expect(fireEvent.dragOver(library, { dataTransfer: { files: [] } })).toBe(false);
+    expect(fireEvent.drop(library, { dataTransfer: { files: [new File([], "sky.png", { type: "image/png" })] } })).toBe(
+      false,
+    );
+    expect(document.querySelector(".library-page")).not.toBeNull();
 
     await user.click(within(rail()).getByRole("button", { name: "本地上传" }));
-    const studio = document.querySelector(".theme-studio")!;
-    const intoStudio = { dropEffect: "copy", files: [] };
-    expect(fireEvent.dragOver(studio, { dataTransfer: intoStudio })).toBe(false);
-    expect(intoStudio.dropEffect).toBe("copy");
+    expect(fireEvent.drop(document.querySelector(".theme-studio")!, { dataTransfer: { files: [] } })).toBe(false);
   });
 });
 

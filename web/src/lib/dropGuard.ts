@@ -1,27 +1,18 @@
 // Keeps a file dropped outside the studio from replacing the page, which the web view would otherwise open in its place.
 
 /**
- * Listens on the window, where an event arrives after the page's own handlers:
- * a drag that the studio has already accepted is left alone, any other is
- * refused, so the web view never navigates to a dropped file.
+ * Listens on the window, where an event arrives after the page's own handlers
+ * (the studio takes its drops before this sees them): a drop that nothing in
+ * the page wants then does nothing, and the web view never navigates to it.
  */
 export function guardFileDrops(target: Window): () => void {
-  const onDragOver = (event: DragEvent) => {
-    if (event.defaultPrevented) {
-      return;
-    }
-    event.preventDefault();
-    if (event.dataTransfer !== null) {
-      event.dataTransfer.dropEffect = "none";
-    }
-  };
-  const onDrop = (event: DragEvent) => {
+  const refuse = (event: DragEvent) => {
     event.preventDefault();
   };
-  target.addEventListener("dragover", onDragOver);
-  target.addEventListener("drop", onDrop);
+  target.addEventListener("dragover", refuse);
+  target.addEventListener("drop", refuse);
   return () => {
-    target.removeEventListener("dragover", onDragOver);
-    target.removeEventListener("drop", onDrop);
+    target.removeEventListener("dragover", refuse);
+    target.removeEventListener("drop", refuse);
   };
 }
