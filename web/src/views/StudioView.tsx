@@ -64,8 +64,10 @@ export function StudioView({
   const draftRef = useRef(draft);
   draftRef.current = draft;
   const preparedRef = useRef<PreparedImage | null>(null);
-  // Counts preparations started; only the latest may become the prepared image.
-  const latestPreparation = useRef(0);
+  // Preparations are numbered as they start; one that finishes after a later
+  // one has already been shown is dropped, so the file chosen last stays.
+  const preparationsStarted = useRef(0);
+  const shownPreparation = useRef(0);
   const mounted = useRef(false);
   const setupFileStarted = useRef(false);
 
@@ -79,15 +81,15 @@ export function StudioView({
 
   const prepareFile = useCallback(
     async (file: File, keepPalette: boolean) => {
-      latestPreparation.current += 1;
-      const preparation = latestPreparation.current;
+      preparationsStarted.current += 1;
+      const preparation = preparationsStarted.current;
       try {
         const image = await prepareImage(file, draftRef.current.palette.accent, decodeImage);
-        // A file chosen later wins even when an earlier one takes longer to decode.
-        if (!mounted.current || preparation !== latestPreparation.current) {
+        if (!mounted.current || preparation < shownPreparation.current) {
           URL.revokeObjectURL(image.objectUrl);
           return;
         }
+        shownPreparation.current = preparation;
         if (preparedRef.current !== null) {
           URL.revokeObjectURL(preparedRef.current.objectUrl);
         }

@@ -141,6 +141,17 @@ describe("preparing the setup's file", () => {
     expect([...liveUrls]).toEqual(["blob:studio-1"]);
   });
 
+  it("still shows an earlier file when the one chosen after it fails", async () => {
+    const slow = deferred<ReturnType<typeof image> | null>();
+    const studio = renderStudio({ decode: (file) => ((file as File).name === "slow.png" ? slow.promise : decode(file)) });
+    const input = screen.getByTestId("studio-file-input");
+    await userEvent.upload(input, pngFile("slow.png"));
+    await userEvent.upload(input, pngFile("broken.png"));
+    await waitFor(() => expect(studio.toasts).toHaveLength(1));
+    slow.resolve(image(1600, 1100, LIGHT_SAMPLE));
+    await screen.findByText("1600 × 1100 · 0.0 MiB");
+  });
+
   it("revokes the image's address when the studio goes away, even mid-preparation", async () => {
     const studio = renderStudio({ file: pngFile("wide.png"), decode });
     await prepared();
