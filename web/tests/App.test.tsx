@@ -226,14 +226,15 @@ describe("file drops", () => {
     const user = userEvent.setup();
     render(<App />);
     const library = document.querySelector(".library-page")!;
-    expect(fireEvent.dragOver(library, { dataTransfer: { files: [] } })).toBe(false);
-    expect(fireEvent.drop(library, { dataTransfer: { files: [new File([], "sky.png", { type: "image/png" })] } })).toBe(
-      false,
-    );
-    expect(document.querySelector(".library-page")).not.toBeNull();
+    const file = new File([], "sky.png", { type: "image/png" });
+    expect(fireEvent.dragOver(library, { dataTransfer: { types: ["Files"], files: [file] } })).toBe(false);
+    expect(fireEvent.drop(library, { dataTransfer: { types: ["Files"], files: [file] } })).toBe(false);
+    expect(fireEvent.drop(library, { dataTransfer: { types: ["text/plain"], files: [] } })).toBe(true);
 
     await user.click(within(rail()).getByRole("button", { name: "本地上传" }));
-    expect(fireEvent.drop(document.querySelector(".theme-studio")!, { dataTransfer: { files: [] } })).toBe(false);
+    expect(fireEvent.drop(document.querySelector(".theme-studio")!, { dataTransfer: { types: [], files: [] } })).toBe(
+      false,
+    );
   });
 });
 
