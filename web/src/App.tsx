@@ -25,6 +25,7 @@ import { runApply, type ApplyHost, type PendingApplyConfirmation } from "./libra
 import type { ArtworkFamily } from "./library/families";
 import { RestartDialog } from "./library/RestartDialog";
 import { VersionsDialog } from "./library/VersionsDialog";
+import { guardFileDrops } from "./lib/dropGuard";
 import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "./lib/engineActions";
 import { errorText } from "./lib/errorText";
 import { siteActionText } from "./lib/siteAddress";
@@ -112,6 +113,8 @@ export function App() {
     void refreshStatus();
     void reloadList();
   }, [refreshStatus, reloadList]);
+
+  useEffect(() => guardFileDrops(window), []);
 
   useEffect(() => {
     if (view === "library") {

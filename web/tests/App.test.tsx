@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../src/App";
@@ -218,6 +218,23 @@ describe("icon rail and views", () => {
     now.mockReturnValue(6);
     await user.upload(input, file);
     expect(document.querySelector(".theme-studio")).toHaveAttribute("data-studio-key", "upload-6-sky.png-3");
+  });
+});
+
+describe("file drops", () => {
+  it("swallows a file dropped outside the studio, so the web view never opens it in the page's place", async () => {
+    const user = userEvent.setup();
+    render(<App />);
+    const library = document.querySelector(".library-page")!;
+    const file = new File([], "sky.png", { type: "image/png" });
+    expect(fireEvent.dragOver(library, { dataTransfer: { types: ["Files"], files: [file] } })).toBe(false);
+    expect(fireEvent.drop(library, { dataTransfer: { types: ["Files"], files: [file] } })).toBe(false);
+    expect(fireEvent.drop(library, { dataTransfer: { types: ["text/plain"], files: [] } })).toBe(true);
+
+    await user.click(within(rail()).getByRole("button", { name: "本地上传" }));
+    expect(fireEvent.drop(document.querySelector(".theme-studio")!, { dataTransfer: { types: [], files: [] } })).toBe(
+      false,
+    );
   });
 });
 

@@ -5,9 +5,14 @@ const DATE_FORMAT = new Intl.DateTimeFormat("zh-CN", { year: "numeric", month: "
 
 export const UNKNOWN_DATE_TEXT = "时间未知";
 
-/** 0 stands for a time that could not be read. */
+/**
+ * 0 stands for a time that could not be read. A directory time beyond what a
+ * date can hold (the store reports any time it finds) is unknown as well:
+ * formatting it would throw and take the whole library down.
+ */
 export function modifiedDateText(modifiedAt: number): string {
-  return modifiedAt === 0 ? UNKNOWN_DATE_TEXT : DATE_FORMAT.format(new Date(modifiedAt));
+  const date = new Date(modifiedAt);
+  return modifiedAt === 0 || Number.isNaN(date.getTime()) ? UNKNOWN_DATE_TEXT : DATE_FORMAT.format(date);
 }
 
 export function sourceChipText(theme: InstalledThemeSummary): string {

@@ -64,6 +64,10 @@ export function StudioView({
   const draftRef = useRef(draft);
   draftRef.current = draft;
   const preparedRef = useRef<PreparedImage | null>(null);
+  // Preparations are numbered as they start; one that finishes after a later
+  // one has already been shown is dropped, so the file chosen last stays.
+  const preparationsStarted = useRef(0);
+  const shownPreparation = useRef(0);
   const mounted = useRef(false);
   const setupFileStarted = useRef(false);
 
@@ -77,12 +81,15 @@ export function StudioView({
 
   const prepareFile = useCallback(
     async (file: File, keepPalette: boolean) => {
+      preparationsStarted.current += 1;
+      const preparation = preparationsStarted.current;
       try {
         const image = await prepareImage(file, draftRef.current.palette.accent, decodeImage);
-        if (!mounted.current) {
+        if (!mounted.current || preparation < shownPreparation.current) {
           URL.revokeObjectURL(image.objectUrl);
           return;
         }
+        shownPreparation.current = preparation;
         if (preparedRef.current !== null) {
           URL.revokeObjectURL(preparedRef.current.objectUrl);
         }

@@ -42,5 +42,8 @@ describe("modifiedDateText", () => {
   it("names an unknown time and formats others as a Chinese date", () => {
     expect(modifiedDateText(0)).toBe("时间未知");
     expect(modifiedDateText(new Date(2026, 11, 10, 15).getTime())).toBe("2026年12月10日");
+    // A far-future directory time, up to the largest that the store reports.
+    expect(modifiedDateText(8.64e15 + 1)).toBe("时间未知");
+    expect(modifiedDateText(2 ** 64)).toBe("时间未知");
   });
 });

@@ -124,6 +124,34 @@ describe("preparing the setup's file", () => {
     expect([...liveUrls]).toEqual(["blob:studio-2"]);
   });
 
+  it("keeps the file chosen last when an earlier one finishes decoding later", async () => {
+    const slow = deferred<ReturnType<typeof image> | null>();
+    const quick = decoderFor({ "tall.png": image(800, 1200, "#101010") });
+    renderStudio({ decode: (file) => ((file as File).name === "slow.png" ? slow.promise : quick(file)) });
+    const input = screen.getByTestId("studio-file-input");
+    await userEvent.upload(input, pngFile("slow.png"));
+    await userEvent.upload(input, pngFile("tall.png"));
+    await screen.findByText("800 × 1200 · 0.0 MiB");
+    await act(async () => {
+      slow.resolve(image(1600, 1100, LIGHT_SAMPLE));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(screen.getByText("800 × 1200 · 0.0 MiB")).toBeInTheDocument();
+    expect(preview()).toHaveClass("dark", "card");
+    expect([...liveUrls]).toEqual(["blob:studio-1"]);
+  });
+
+  it("still shows an earlier file when the one chosen after it fails", async () => {
+    const slow = deferred<ReturnType<typeof image> | null>();
+    const studio = renderStudio({ decode: (file) => ((file as File).name === "slow.png" ? slow.promise : decode(file)) });
+    const input = screen.getByTestId("studio-file-input");
+    await userEvent.upload(input, pngFile("slow.png"));
+    await userEvent.upload(input, pngFile("broken.png"));
+    await waitFor(() => expect(studio.toasts).toHaveLength(1));
+    slow.resolve(image(1600, 1100, LIGHT_SAMPLE));
+    await screen.findByText("1600 × 1100 · 0.0 MiB");
+  });
+
   it("revokes the image's address when the studio goes away, even mid-preparation", async () => {
     const studio = renderStudio({ file: pngFile("wide.png"), decode });
     await prepared();
