@@ -7,18 +7,39 @@
 #include "commands/command.h"
 #include "commands/engine.h"
 #include "commands/themes.h"
+#include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
+#include "services/theme_store/records.h"
 
 namespace lib {
 
 // Each row: commands::task<Result, Args...>(name, {keys...}, body) for a command that runs as a
 // task, commands::at_once<Result, Args...>(name, {keys...}, body) for one answered at once.
 CommandTable command_table() {
+  namespace ts = services::theme_store;
+  using domain::local_theme::LocalThemeDraft;
   using domain::manifest::ThemeManifest;
+  using Bytes = std::vector<std::uint8_t>;
   CommandTable table;
+  table.push_back(commands::task<ThemeManifest, std::string, std::string>(
+      "fetch_theme_manifest", {"sourceUrl", "expectedThemeId"},
+      &commands::themes::fetch_theme_manifest));
+  table.push_back(commands::task<ts::InstalledTheme, std::string, std::string>(
+      "install_remote_theme", {"sourceUrl", "expectedThemeId"},
+      &commands::themes::install_remote_theme));
+  table.push_back(commands::task<std::vector<ts::InstalledThemeSummary>>(
+      "list_installed_themes", {}, &commands::themes::list_installed_themes));
+  table.push_back(commands::task<ts::InstalledThemeArtwork, std::string>(
+      "read_installed_theme_artwork", {"themeId"},
+      &commands::themes::read_installed_theme_artwork));
+  table.push_back(commands::task<ts::EditableInstalledTheme, std::string>(
+      "read_installed_theme_for_edit", {"themeId"},
+      &commands::themes::read_installed_theme_for_edit));
+  table.push_back(commands::task<ts::SavedLocalTheme, LocalThemeDraft, Bytes>(
+      "save_local_theme", {"draft", "imageBytes"}, &commands::themes::save_local_theme));
   table.push_back(commands::at_once<ThemeManifest, std::string>(
       "validate_theme_manifest", {"json"}, &commands::themes::validate_theme_manifest));
-  table.push_back(commands::at_once<error::Unit, ThemeManifest, std::vector<std::uint8_t>>(
+  table.push_back(commands::at_once<error::Unit, ThemeManifest, Bytes>(
       "validate_theme_artwork", {"manifest", "bytes"}, &commands::themes::validate_theme_artwork));
   table.push_back(commands::task<platform::EngineStatus>("engine_status", {},
                                                          &commands::engine::engine_status));

@@ -37,8 +37,9 @@ fi
 
 # The shell embeds exactly the document, one script and one stylesheet.
 if (cd "$web" && npx vite build --outDir "$out" --emptyOutDir) >>"$log" 2>&1 &&
-  files=$(cd "$out" && find . -type f | sort | tr '\n' ' ') &&
-  [[ $files =~ ^\./assets/index-[A-Za-z0-9_-]+\.css\ \./assets/index-[A-Za-z0-9_-]+\.js\ \./index\.html\ $ ]]; then
+  files=$(cd "$out" && find . -type f | LC_ALL=C sort | tr '\n' ' ') &&
+  [[ $(wc -w <<<"$files") -eq 3 && " $files" == *" ./index.html "* ]] &&
+  [[ $files =~ \./assets/index-[A-Za-z0-9_-]+\.css\  && $files =~ \./assets/index-[A-Za-z0-9_-]+\.js\  ]]; then
   passed=$((passed + 1))
 else
   echo "web: the page build must write index.html, one script and one stylesheet; found: ${files:-nothing} (log: $log)" >&2

@@ -9,6 +9,8 @@
                                                  or before a redirect without Location
   /stall-head                                    reads the request, then never answers
   /stall-body?size=N&sent=M                      declares N bytes, sends M of them, then stalls
+  /file?path=HEX                                 200 with the bytes of the file at the hex-decoded
+                                                 path (the test writes it first), or 404
 
 Every request is appended to the log file as one JSON line (path, Host header, peer address), so a
 test can assert that a request reached the server, or that none did.
@@ -103,6 +105,15 @@ class Handler(BaseHTTPRequestHandler):
                 self.body(int(query.get("size", "16")), False, 0, "application/octet-stream")
             else:
                 self.raw_head(302, [b"Location: /chain/%d?%s" % (left - 1, url.query.encode())])
+        elif route == "file":
+            try:
+                with open(bytes.fromhex(query.get("path", "")), "rb") as served:
+                    data = served.read()
+            except (OSError, ValueError):
+                self.head(404, [("Content-Length", "0"), ("Connection", "close")])
+                return
+            self.head(200, [("Content-Length", str(len(data))), ("Connection", "close")])
+            self.wfile.write(data)
         elif route == "stall-head":
             time.sleep(STALL_SECONDS)
         elif route == "stall-body":

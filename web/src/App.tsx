@@ -12,6 +12,8 @@ import {
   listInstalledThemes,
   openUrl,
   readInstalledThemeArtwork,
+  readInstalledThemeForEdit,
+  saveLocalTheme,
 } from "./bridge/shell";
 import { IconRail } from "./components/IconRail";
 import { Toast } from "./components/Toast";
@@ -28,6 +30,9 @@ import { errorText } from "./lib/errorText";
 import { siteActionText } from "./lib/siteAddress";
 import { freshStudioSetup, uploadStudioSetup, type StudioSetup } from "./lib/studioSetup";
 import type { ViewId } from "./lib/view";
+import { customiseInstalledTheme, type CustomiseHost } from "./studio/customise";
+import { applyTemplate, customiseTemplate, type TemplateHost } from "./templates/templateActions";
+import { TemplatesSection } from "./templates/TemplatesSection";
 import { HistoryView } from "./views/HistoryView";
 import { LibraryView } from "./views/LibraryView";
 import { SettingsView } from "./views/SettingsView";
@@ -202,10 +207,44 @@ export function App() {
     }
   };
 
-  // Theme customisation: the versions dialog closes first, then the studio reads the theme (its own flow joins here).
-  const customiseTheme = useCallback((_theme: InstalledThemeSummary) => {
-    setVersionsFamily(null);
+  const openStudio = useCallback((setup: StudioSetup) => {
+    setStudioSetup(setup);
+    setView("create");
   }, []);
+
+  const customiseHost = useMemo<CustomiseHost>(
+    () => ({
+      closeVersionsDialog: () => setVersionsFamily(null),
+      inShell,
+      setBusy,
+      showToast: setToast,
+      readInstalledThemeForEdit,
+      openStudio,
+      now: Date.now,
+    }),
+    [openStudio],
+  );
+
+  const customiseTheme = useCallback(
+    (theme: InstalledThemeSummary) => void customiseInstalledTheme(customiseHost, theme),
+    [customiseHost],
+  );
+
+  const templateHost = useMemo<TemplateHost>(
+    () => ({
+      inShell,
+      setBusy,
+      showToast: setToast,
+      now: Date.now,
+      openStudio,
+      saveLocalTheme,
+      reloadList,
+      highlight: setHighlightedThemeId,
+      showLibrary: () => setView("library"),
+      applyTheme: (themeId) => applyTheme(themeId),
+    }),
+    [openStudio, reloadList, applyTheme],
+  );
 
   const viewInLibrary = useCallback((themeId: string) => {
     setHighlightedThemeId(themeId);
@@ -253,10 +292,29 @@ export function App() {
             onApply={(themeId) => void applyTheme(themeId)}
             onShowVersions={setVersionsFamily}
             onHighlightDone={clearHighlight}
-            templates={null /* the built-in templates' section */}
+            templates={
+              <TemplatesSection
+                busy={busy}
+                engineInstalled={status?.installed === true}
+                onCustomise={(template) => customiseTemplate(templateHost, template)}
+                onApply={(template) => void applyTemplate(templateHost, template)}
+              />
+            }
           />
         )}
-        {view === "create" && <StudioView key={studioSetup.key} setup={studioSetup} />}
+        {view === "create" && (
+          <StudioView
+            key={studioSetup.key}
+            setup={studioSetup}
+            busy={busy}
+            setBusy={setBusy}
+            showToast={setToast}
+            engineInstalled={status?.installed === true}
+            applyTheme={applyTheme}
+            reloadList={reloadList}
+            onChooseImage={() => fileInput.current?.click()}
+          />
+        )}
         {view === "history" && (
           <HistoryView
             tasks={importTasks}

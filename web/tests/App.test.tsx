@@ -18,7 +18,12 @@ afterEach(() => {
 });
 
 function rail() {
-  return screen.getByRole("complementary");
+  // The studio's controls are a labelled aside of their own.
+  const found = document.querySelector<HTMLElement>(".icon-rail");
+  if (found === null) {
+    throw new Error("no icon rail");
+  }
+  return found;
 }
 
 function countOf(names: string[], cmd: string) {

@@ -1,10 +1,255 @@
-// The theme studio: edits one local theme from its studio setup.
+// The theme studio: edits one local theme from its studio setup, with a live preview, and saves or applies it.
+import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
+import { inShell, saveLocalTheme } from "../bridge/shell";
+import { Icon } from "../components/Icon";
+import { errorText } from "../lib/errorText";
 import type { StudioSetup } from "../lib/studioSetup";
+import { artworkMode } from "../studio/artworkMode";
+import {
+  checkDraft,
+  clampFocus,
+  defaultDraft,
+  draftForSave,
+  draftPasses,
+  withoutPortrait,
+  type DraftTextField,
+} from "../studio/draft";
+import { browserImageDecoder, prepareImage, type ImageDecoder, type PreparedImage } from "../studio/imagePreparation";
+import { DEFAULT_BACKGROUND, generatePalette, normaliseColour } from "../studio/palette";
+import { StudioActions } from "../studio/StudioActions";
+import { StudioControls } from "../studio/StudioControls";
+import { StudioPreview, type FocusTarget, type Presentation } from "../studio/StudioPreview";
+import "../styles/studio.css";
 
-interface StudioViewProps {
+export interface StudioViewProps {
   setup: StudioSetup;
+  busy: boolean;
+  setBusy: (busy: boolean) => void;
+  showToast: (text: string) => void;
+  engineInstalled: boolean;
+  /** The library's apply flow, with the restart not yet confirmed. */
+  applyTheme: (themeId: string) => Promise<void>;
+  reloadList: () => Promise<void>;
+  /** Opens the page frame's file chooser; a chosen file starts a new studio. */
+  onChooseImage: () => void;
+  /** Decodes images; the web view's own decoder unless a test gives another. */
+  decodeImage?: ImageDecoder;
 }
 
-export function StudioView({ setup }: StudioViewProps) {
-  return <section className="theme-studio" data-studio-key={setup.key} />;
+const TITLES: Record<StudioSetup["mode"], string> = {
+  "edit-local": "编辑本地主题",
+  "web-copy": "定制 Web 主题",
+  new: "本地上传",
+};
+
+export function StudioView({
+  setup,
+  busy,
+  setBusy,
+  showToast,
+  engineInstalled,
+  applyTheme,
+  reloadList,
+  onChooseImage,
+  decodeImage = browserImageDecoder,
+}: StudioViewProps) {
+  const [draft, setDraft] = useState<LocalThemeDraft>(() => setup.draft ?? defaultDraft());
+  const [prepared, setPrepared] = useState<PreparedImage | null>(null);
+  const [savedId, setSavedId] = useState<string | null>(() => setup.draft?.id ?? null);
+  const [focusTarget, setFocusTarget] = useState<FocusTarget>("wallpaper");
+
+  // Asynchronous work reads the latest values through these, and drops its
+  // outcome once the studio has gone away.
+  const draftRef = useRef(draft);
+  draftRef.current = draft;
+  const preparedRef = useRef<PreparedImage | null>(null);
+  const mounted = useRef(false);
+  const setupFileStarted = useRef(false);
+
+  const check = useMemo(() => checkDraft(draft), [draft]);
+  const passes = draftPasses(check);
+
+  const edit = useCallback((change: (current: LocalThemeDraft) => LocalThemeDraft) => {
+    setDraft(change);
+    setSavedId(null);
+  }, []);
+
+  const prepareFile = useCallback(
+    async (file: File, keepPalette: boolean) => {
+      try {
+        const image = await prepareImage(file, draftRef.current.palette.accent, decodeImage);
+        if (!mounted.current) {
+          URL.revokeObjectURL(image.objectUrl);
+          return;
+        }
+        if (preparedRef.current !== null) {
+          URL.revokeObjectURL(preparedRef.current.objectUrl);
+        }
+        preparedRef.current = image;
+        setPrepared(image);
+        setSavedId(null);
+        if (!keepPalette) {
+          setDraft((current) => ({ ...current, palette: image.palette }));
+        }
+      } catch (failure) {
+        showToast(errorText(failure));
+      }
+    },
+    [decodeImage, showToast],
+  );
+
+  useEffect(() => {
+    mounted.current = true;
+    if (!setupFileStarted.current && setup.file !== null) {
+      setupFileStarted.current = true;
+      void prepareFile(setup.file, setup.mode === "edit-local");
+    }
+    return () => {
+      mounted.current = false;
+    };
+  }, [prepareFile, setup]);
+
+  // The image's object URL goes with the studio.
+  useEffect(
+    () => () => {
+      if (preparedRef.current !== null) {
+        URL.revokeObjectURL(preparedRef.current.objectUrl);
+        preparedRef.current = null;
+      }
+    },
+    [],
+  );
+
+  const onAccent = (text: string) => {
+    const typed = text.toLowerCase();
+    edit((current) =>
+      normaliseColour(typed) === null
+        ? { ...current, palette: { ...current.palette, accent: typed } }
+        : { ...current, palette: generatePalette(typed, preparedRef.current?.sampledColour ?? DEFAULT_BACKGROUND) },
+    );
+  };
+
+  const onFocus = (x: number, y: number) => {
+    if (preparedRef.current === null) {
+      return;
+    }
+    const fx = clampFocus(x);
+    const fy = clampFocus(y);
+    edit((current) =>
+      focusTarget === "portrait"
+        ? { ...current, portraitFocusX: fx, portraitFocusY: fy }
+        : { ...current, focusX: fx, focusY: fy },
+    );
+  };
+
+  const save = async (asNew: boolean): Promise<string | null> => {
+    if (!inShell()) {
+      showToast("浏览器中可以预览定制效果；请在桌面应用中保存主题。");
+      return null;
+    }
+    const image = preparedRef.current;
+    if (image === null) {
+      return null;
+    }
+    const sent = draftRef.current;
+    setBusy(true);
+    try {
+      const bytes = Array.from(new Uint8Array(await image.file.arrayBuffer()));
+      const answer = await saveLocalTheme(draftForSave(sent, asNew), bytes);
+      if (mounted.current) {
+        setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
+        // Edits made while the save ran are not in the stored theme, so the
+        // draft only counts as saved when nothing changed in the meantime.
+        const unchanged = draftRef.current === sent && preparedRef.current === image;
+        setSavedId(unchanged ? answer.id : null);
+      }
+      const name = sent.name.trim();
+      showToast(asNew ? `已将“${name}”另存为新的本地主题。` : `主题“${name}”已保存到本地。`);
+      void reloadList();
+      return answer.id;
+    } catch (failure) {
+      showToast(errorText(failure));
+      return null;
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const oneClickApply = async () => {
+    const themeId = savedId ?? (await save(false));
+    if (themeId === null) {
+      return;
+    }
+    if (!engineInstalled) {
+      showToast("主题已保存。请先在“设置与恢复”中安装 Nimbrel Skin 引擎，再一键应用。");
+      return;
+    }
+    await applyTheme(themeId);
+  };
+
+  const onDrop = (event: DragEvent<HTMLElement>) => {
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (file !== undefined) {
+      void prepareFile(file, false);
+    }
+  };
+
+  const presentation: Presentation = {
+    draft,
+    imageUrl: prepared?.objectUrl ?? null,
+    width: prepared?.width ?? null,
+    height: prepared?.height ?? null,
+    mode: artworkMode(prepared?.width, prepared?.height),
+  };
+
+  return (
+    <section
+      className="theme-studio"
+      data-studio-key={setup.key}
+      onDragOver={(event) => event.preventDefault()}
+      onDrop={onDrop}
+    >
+      <header className="page-heading compact">
+        <div>
+          <span className="eyebrow">THEME STUDIO</span>
+          <h1>{TITLES[setup.mode]}</h1>
+        </div>
+        <button type="button" className="secondary-button" onClick={onChooseImage}>
+          <Icon name="create" size={18} />
+          选择图片
+        </button>
+      </header>
+      <div className="studio-workspace">
+        <StudioPreview presentation={presentation} focusTarget={focusTarget} onFocus={onFocus} />
+        <StudioControls
+          draft={draft}
+          check={check}
+          prepared={prepared}
+          focusTarget={focusTarget}
+          onFile={(file) => void prepareFile(file, false)}
+          onSafeArea={(safeArea: LocalSafeArea) => edit((current) => ({ ...current, safeArea }))}
+          onResetFocus={() => edit((current) => ({ ...current, focusX: 0.5, focusY: 0.5 }))}
+          onFocusTarget={setFocusTarget}
+          onClearPortrait={() => {
+            edit(withoutPortrait);
+            setFocusTarget("wallpaper");
+          }}
+          onText={(field: DraftTextField, text: string) => edit((current) => ({ ...current, [field]: text }))}
+          onAccent={onAccent}
+        />
+      </div>
+      <StudioActions
+        mode={setup.mode}
+        saved={savedId !== null}
+        inShell={inShell()}
+        busy={busy}
+        ready={prepared !== null && passes}
+        onSaveAsNew={() => void save(true)}
+        onSave={() => void save(false)}
+        onApply={() => void oneClickApply()}
+      />
+    </section>
+  );
 }

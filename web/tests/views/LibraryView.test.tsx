@@ -49,7 +49,21 @@ function shell(responders: Record<string, Responder> = {}) {
 }
 
 function cards() {
-  return [...document.querySelectorAll<HTMLElement>("article.library-card")];
+  return [...document.querySelectorAll<HTMLElement>("article.library-card:not(.template-card)")];
+}
+
+/** The family cards' grid; the built-in templates below it have buttons of the same names. */
+function familyGrid(): HTMLElement {
+  const grid = document.querySelector<HTMLElement>(".library-page > .library-grid");
+  if (grid === null) {
+    throw new Error("no family grid");
+  }
+  return grid;
+}
+
+async function familyApplyButtons() {
+  await screen.findByRole("button", { name: "定制极光二主题" });
+  return within(familyGrid()).getAllByRole("button", { name: "应用" });
 }
 
 function artworkReads(fake: ReturnType<typeof shell>) {
@@ -98,7 +112,7 @@ describe("library families", () => {
     render(<App />);
     await screen.findByRole("img", { name: "极光二主题封面" });
     for (const name of ["定制", "应用"]) {
-      for (const button of screen.getAllByRole("button", { name })) {
+      for (const button of within(familyGrid()).getAllByRole("button", { name })) {
         expect(button).toBeDisabled();
       }
     }
@@ -142,7 +156,7 @@ describe("library families", () => {
     expect(await screen.findByRole("heading", { name: "还没有本地主题" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "本地上传图片" })).toBeEnabled();
     expect(screen.getByRole("button", { name: "浏览 Web 主题" })).toBeEnabled();
-    expect(document.querySelector(".library-grid")).toBeNull();
+    expect(document.querySelector(".library-page > .library-grid")).toBeNull();
   });
 });
 
@@ -179,8 +193,8 @@ describe("versions dialog", () => {
     const user = userEvent.setup();
     shell({ engine_status: () => INSTALLED });
     render(<App />);
-    await screen.findAllByRole("button", { name: "应用" });
-    await waitFor(() => expect(screen.getAllByRole("button", { name: "应用" })[0]).toBeEnabled());
+    const [apply] = await familyApplyButtons();
+    await waitFor(() => expect(apply).toBeEnabled());
     const { dialog } = await openVersions(user);
     const close = within(dialog).getByRole("button", { name: "关闭版本列表" });
     const lastApply = within(dialog).getAllByRole("button", { name: "应用" }).at(-1)!;
@@ -220,7 +234,7 @@ describe("apply flow", () => {
       }),
     });
     render(<App />);
-    const [apply] = await screen.findAllByRole("button", { name: "应用" });
+    const [apply] = await familyApplyButtons();
     await waitFor(() => expect(apply).toBeEnabled());
     await user.click(apply!);
     const dialog = await screen.findByRole("dialog", { name: "需要重启 Kestro" });
@@ -271,7 +285,7 @@ describe("apply flow", () => {
     const answer = deferred();
     const fake = shell({ engine_status: () => INSTALLED, apply_installed_theme: () => answer.promise });
     render(<App />);
-    const [apply] = await screen.findAllByRole("button", { name: "应用" });
+    const [apply] = await familyApplyButtons();
     await waitFor(() => expect(apply).toBeEnabled());
     await user.click(apply!);
     expect(apply).toBeDisabled();
@@ -289,7 +303,7 @@ describe("apply flow", () => {
       apply_installed_theme: () => ({ action: "apply", success: true, confirmationRequired: false, message: "已应用主题：极光二" }),
     });
     render(<App />);
-    const [apply] = await screen.findAllByRole("button", { name: "应用" });
+    const [apply] = await familyApplyButtons();
     await waitFor(() => expect(apply).toBeEnabled());
     fake.respond("engine_status", () => reject({ code: "ENGINE_OPERATION_FAILED", message: "status script timed out" }));
     await user.click(apply!);

@@ -1,0 +1,52 @@
+// The theme library on disk: installing, listing, saving local themes and reading stored themes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "domain/local_theme.h"
+#include "domain/manifest.h"
+#include "error/result.h"
+#include "services/theme_store/fs.h"       // IWYU pragma: export (reject_symlink, io_error)
+#include "services/theme_store/records.h"  // IWYU pragma: export
+
+namespace services::theme_store {
+
+// Every operation takes the per-user application data directory first; the library lives in its
+// "themes" directory. All of them are blocking file work.
+
+// Stores a downloaded theme whose manifest and artwork are checked once more here.
+error::Result<InstalledTheme> install_verified_theme(
+    const std::filesystem::path& app_data_dir, const domain::manifest::ThemeManifest& manifest,
+    std::span<const std::uint8_t> artwork);
+
+// Every stored theme, all or nothing, in installed theme order (names by UTF-8 bytes, stable).
+error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
+    const std::filesystem::path& app_data_dir);
+
+// The library row of one theme directory whose manifest has been read and checked.
+error::Result<InstalledThemeSummary> installed_theme_summary(
+    const std::filesystem::path& theme_dir, const domain::manifest::ThemeManifest& manifest);
+
+// The draft of a local theme, or none for a web theme (no "theme.json").
+error::Result<std::optional<domain::local_theme::LocalThemeDraft>> read_local_draft(
+    const std::filesystem::path& theme_dir, const domain::manifest::ThemeManifest& manifest);
+
+// Stores a theme made in the studio: a new one, or the next revision of a local theme.
+error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app_data_dir,
+                                                const domain::local_theme::LocalThemeDraft& draft,
+                                                std::span<const std::uint8_t> image);
+
+// The stored artwork of `theme_id`, with every check of the stored theme repeated.
+error::Result<InstalledThemeArtwork> read_installed_theme_artwork(
+    const std::filesystem::path& app_data_dir, std::string_view theme_id);
+
+// Everything the studio needs to edit the stored theme `theme_id`.
+error::Result<EditableInstalledTheme> read_installed_theme_for_edit(
+    const std::filesystem::path& app_data_dir, std::string_view theme_id);
+
+}  // namespace services::theme_store

@@ -1,0 +1,236 @@
+#include "services/theme_store/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace services::theme_store {
+
+namespace {
+
+// Appends `text` as UTF-8, replacing each maximal invalid sequence by U+FFFD.
+void append_lossy_utf8(std::string& out, std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      need = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      need = 2;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      need = 3;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    } else {
+      out.append(kReplacement);
+      ++i;
+      continue;
+    }
+    std::size_t j = 1;
+    for (; j <= need && i + j < text.size(); ++j) {
+      const auto next = static_cast<unsigned char>(text[i + j]);
+      const unsigned char lo = j == 1 ? low : 0x80, hi = j == 1 ? high : 0xBF;
+      if (next < lo || next > hi) break;
+    }
+    if (j == need + 1) {
+      out.append(text.substr(i, need + 1));
+      i += need + 1;
+    } else {
+      out.append(kReplacement);
+      i += j;
+    }
+  }
+}
+
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
+
+error::Result<error::Unit> write_all(const fs::path& file, const void* data, std::size_t size,
+                                     std::string_view code) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return error::fail(io_error(code, errno));
+  const auto* cursor = static_cast<const char*>(data);
+  std::size_t left = size;
+  while (left > 0) {
+    const ssize_t written = ::write(fd, cursor, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      return error::fail(io_error(code, saved));
+    }
+    cursor += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  // A theme reported as stored must survive a power cut.
+  if (::fsync(fd) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    return error::fail(io_error(code, saved));
+  }
+  if (::close(fd) != 0) return error::fail(io_error(code, errno));
+  return error::Unit{};
+}
+
+}  // namespace
+
+error::CommandError io_error(std::string_view code, const std::error_code& failure) {
+  return error::CommandError(
+      code, failure.message() + " (os error " + std::to_string(failure.value()) + ")");
+}
+
+error::CommandError io_error(std::string_view code, int errno_value) {
+  return io_error(code, std::error_code(errno_value, std::system_category()));
+}
+
+std::string path_text(const fs::path& path) {
+  std::string out;
+  append_lossy_utf8(out, path.native());
+  return out;
+}
+
+error::Result<error::Unit> reject_symlink(const fs::path& path) {
+  return reject_symlink_at(AT_FDCWD, path, path);
+}
+
+error::Result<error::Unit> reject_symlink_at(int dir_fd, const fs::path& path,
+                                             const fs::path& shown) {
+  struct stat info {};
+  if (::fstatat(dir_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  }
+  if (S_ISLNK(info.st_mode)) {
+    return error::fail("THEME_SYMLINK_FORBIDDEN",
+                       "Managed theme path cannot be a symlink: " + path_text(shown));
+  }
+  return error::Unit{};
+}
+
+bool path_exists(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+error::Result<error::Unit> make_directories(const fs::path& dir, std::string_view code) {
+  std::error_code failure;
+  fs::create_directories(dir, failure);
+  if (failure) return error::fail(io_error(code, failure));
+  return error::Unit{};
+}
+
+error::Result<error::Unit> make_directory(const fs::path& dir, std::string_view code) {
+  if (::mkdir(dir.c_str(), 0777) != 0) return error::fail(io_error(code, errno));
+  return error::Unit{};
+}
+
+error::Result<error::Unit> write_file(const fs::path& file, std::span<const std::uint8_t> bytes,
+                                      std::string_view code) {
+  return write_all(file, bytes.data(), bytes.size(), code);
+}
+
+error::Result<error::Unit> write_file(const fs::path& file, std::string_view text,
+                                      std::string_view code) {
+  return write_all(file, text.data(), text.size(), code);
+}
+
+namespace {
+template <class Buffer>
+error::Result<Buffer> read_whole(int dir_fd, const fs::path& file, std::string_view code,
+                                 FinalLink link) {
+  // O_NONBLOCK: a FIFO planted in the library must not hold a thread forever; it reads as empty.
+  const int flags =
+      O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+  const int fd = ::openat(dir_fd, file.c_str(), flags);
+  if (fd < 0) return error::fail(io_error(code, errno));
+  Buffer buffer;
+  struct stat info {};
+  // Read straight into a buffer of the file's size; a file that grows meanwhile is read on.
+  std::size_t expected = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    expected = static_cast<std::size_t>(info.st_size);
+  }
+  buffer.resize(expected + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      return error::fail(io_error(code, saved));
+    }
+    filled += static_cast<std::size_t>(got);
+    // The measured size read with a byte of room to spare is the end of a regular file: spare
+    // the read that would say so.
+    if (expected > 0 && filled == expected) break;
+  }
+  ::close(fd);
+  buffer.resize(filled);
+  return buffer;
+}
+}  // namespace
+
+error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code,
+                                                   FinalLink link) {
+  return read_whole<std::vector<std::uint8_t>>(AT_FDCWD, file, code, link);
+}
+
+error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
+                                          FinalLink link) {
+  return read_whole<std::string>(AT_FDCWD, file, code, link);
+}
+
+error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
+                                             std::string_view code, FinalLink link) {
+  return read_whole<std::string>(dir_fd, file, code, link);
+}
+
+void sync_directory(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void remove_tree_quietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+}
+
+std::uint64_t modified_millis(const fs::path& path, std::error_code& failure) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    failure = last_error();
+    return 0;
+  }
+  failure.clear();
+  return modified_millis(info.st_mtim);
+}
+
+std::uint64_t modified_millis(const struct ::timespec& mtime) {
+  if (mtime.tv_sec < 0) return 0;
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  const auto seconds = static_cast<std::uint64_t>(mtime.tv_sec);
+  const auto millis = static_cast<std::uint64_t>(mtime.tv_nsec) / 1'000'000;
+  if (seconds > (kMax - millis) / 1000) return kMax;
+  return seconds * 1000 + millis;
+}
+
+}  // namespace services::theme_store

@@ -1,0 +1,51 @@
+#include <array>
+#include <string>
+
+#include "domain/manifest_json.h"
+#include "json/json.h"
+#include "security/image_policy.h"
+#include "services/theme_store.h"
+#include "services/theme_store/commit.h"
+#include "services/theme_store/layout.h"
+
+namespace services::theme_store {
+
+error::Result<InstalledTheme> install_verified_theme(
+    const std::filesystem::path& app_data_dir, const domain::manifest::ThemeManifest& manifest,
+    std::span<const std::uint8_t> artwork) {
+  if (auto valid = manifest.validate(); !valid) return error::fail(std::move(valid).error());
+  if (auto checked = security::image_policy::validate_artwork_bytes(artwork, manifest.artwork);
+      !checked) {
+    return error::fail(std::move(checked).error());
+  }
+  const auto extension = extension_for_mime(manifest.artwork.mime);
+  if (!extension) {
+    return error::fail("UNSUPPORTED_IMAGE_TYPE", "Artwork must be PNG, JPEG, or WebP.");
+  }
+
+  const auto library = library_dir(app_data_dir);
+  if (auto created = make_directories(library, "CREATE_THEME_DIRECTORY_FAILED"); !created) {
+    return error::fail(std::move(created).error());
+  }
+  if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+
+  const auto dirs = working_directories(library, manifest.id, "install");
+  const std::string artwork_name = artwork_file_name(*extension);
+  const std::string manifest_text = json::to_pretty(manifest);
+  const std::array files = {
+      StagedFile{artwork_name,
+                 {reinterpret_cast<const char*>(artwork.data()), artwork.size()},
+                 "WRITE_THEME_ARTWORK_FAILED"},
+      StagedFile{kManifestFileName, manifest_text, "WRITE_THEME_MANIFEST_FAILED"},
+  };
+  if (auto committed = stage_and_commit(dirs, files, GuardTheme::Yes); !committed) {
+    return error::fail(std::move(committed).error());
+  }
+  return InstalledTheme{
+      .id = manifest.id,
+      .manifestPath = path_text(dirs.theme / kManifestFileName),
+      .artworkPath = path_text(dirs.theme / artwork_name),
+  };
+}
+
+}  // namespace services::theme_store

@@ -1,0 +1,25 @@
+// Names and places inside the theme library.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace services::theme_store {
+
+inline constexpr std::string_view kLibraryDirName = "themes";
+inline constexpr std::string_view kManifestFileName = "manifest.json";
+inline constexpr std::string_view kLocalDocumentFileName = "theme.json";
+
+inline std::filesystem::path library_dir(const std::filesystem::path& app_data_dir) {
+  return app_data_dir / kLibraryDirName;
+}
+
+// "png", "jpg" or "webp" for the three artwork types; none for anything else.
+std::optional<std::string_view> extension_for_mime(std::string_view mime);
+
+// "background." + extension.
+std::string artwork_file_name(std::string_view extension);
+
+}  // namespace services::theme_store

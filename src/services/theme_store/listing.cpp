@@ -1,0 +1,171 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "domain/local_theme_json.h"
+#include "domain/manifest_json.h"
+#include "json/json.h"
+#include "services/theme_store.h"
+#include "services/theme_store/layout.h"
+
+namespace services::theme_store {
+
+namespace {
+
+using domain::local_theme::LocalThemeDocument;
+using domain::local_theme::LocalThemeDraft;
+using domain::manifest::ThemeManifest;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool document_matches(const LocalThemeDocument& document, const ThemeManifest& manifest) {
+  return document.schemaVersion == 1 && document.id == manifest.id &&
+         document.name == manifest.name && document.source == domain::local_theme::kLocalSource &&
+         document.artwork.mime == manifest.artwork.mime &&
+         document.artwork.bytes == manifest.artwork.bytes &&
+         document.artwork.sha256 == manifest.artwork.sha256;
+}
+
+// A theme directory as a plain path (`at` AT_FDCWD, `relative` the whole path), or as the listing
+// reaches it: its entry name resolved against the open library directory. Resolving from the
+// library instead of the whole path is much of what keeps the listing close to a plain read of
+// the same files.
+struct ThemeDir {
+  int at = AT_FDCWD;
+  const std::filesystem::path& relative;
+  const std::filesystem::path& shown;  // the path that messages name
+
+  std::filesystem::path name(std::string_view file) const { return relative / file; }
+};
+
+// The entry's own type without following a link; DT_UNKNOWN asks the file system.
+error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+  struct stat info {};
+  if (::fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  }
+  return S_ISDIR(info.st_mode);
+}
+
+error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
+                                                                  const ThemeManifest& manifest) {
+  const auto file = dir.name(kLocalDocumentFileName);
+  // The existence test (links followed, any failure absent) and the guard in one look where the
+  // file is no link: only a link needs the second, following look.
+  struct stat info {};
+  if (::fstatat(dir.at, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::optional<LocalThemeDraft>();
+  }
+  if (S_ISLNK(info.st_mode)) {
+    if (::fstatat(dir.at, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
+    return error::fail(
+        "THEME_SYMLINK_FORBIDDEN",
+        "Managed theme path cannot be a symlink: " + path_text(dir.shown / kLocalDocumentFileName));
+  }
+  auto text = read_text_file_at(dir.at, file, "READ_LOCAL_THEME_FAILED");
+  if (!text) return error::fail(std::move(text).error());
+  auto document = json::from_text<LocalThemeDocument>(*text);
+  if (!document) return error::fail(error::CommandError::from_json(document.error()));
+  if (!document_matches(*document, manifest)) {
+    return error::fail("LOCAL_THEME_ID_MISMATCH",
+                       "Stored local theme metadata does not match its manifest.");
+  }
+  LocalThemeDraft draft = domain::local_theme::draft_from_document(*document);
+  if (auto valid = draft.validate(); !valid) return error::fail(std::move(valid).error());
+  return std::optional<LocalThemeDraft>(std::move(draft));
+}
+
+error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
+                                                const ThemeManifest& manifest) {
+  auto draft = read_local_draft_in(dir, manifest);
+  if (!draft) return error::fail(std::move(draft).error());
+  struct stat info {};
+  if (::fstatat(dir.at, dir.relative.c_str(), &info, 0) != 0) {
+    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  }
+  return InstalledThemeSummary{
+      .id = manifest.id,
+      .name = manifest.name,
+      .appearance = std::string(domain::manifest::to_text(manifest.appearance)),
+      .artworkSha256 = manifest.artwork.sha256,
+      .source = *draft ? std::string(domain::local_theme::kLocalSource) : std::string("web"),
+      .revision = *draft ? (*draft)->revision : 1u,
+      .modifiedAt = modified_millis(info.st_mtim),
+  };
+}
+
+}  // namespace
+
+error::Result<std::optional<LocalThemeDraft>> read_local_draft(
+    const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
+  return read_local_draft_in(ThemeDir{AT_FDCWD, theme_dir, theme_dir}, manifest);
+}
+
+error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
+                                                             const ThemeManifest& manifest) {
+  return summary_in(ThemeDir{AT_FDCWD, theme_dir, theme_dir}, manifest);
+}
+
+error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
+    const std::filesystem::path& app_data_dir) {
+  const auto library = library_dir(app_data_dir);
+  std::vector<InstalledThemeSummary> themes;
+  if (!path_exists(library)) return themes;
+  if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+
+  // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
+  const int fd = ::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return error::fail(io_error("READ_THEME_DIRECTORY_FAILED", errno));
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+  if (!dir) {
+    const int saved = errno;
+    ::close(fd);
+    return error::fail(io_error("READ_THEME_DIRECTORY_FAILED", saved));
+  }
+
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return error::fail(io_error("READ_THEME_DIRECTORY_FAILED", errno));
+      break;
+    }
+    const std::string_view raw_name = entry->d_name;
+    if (raw_name == "." || raw_name == "..") continue;
+    auto is_dir = is_plain_directory(fd, *entry);
+    if (!is_dir) return error::fail(std::move(is_dir).error());
+    if (!*is_dir) continue;
+    const std::string name = path_text(std::filesystem::path(raw_name));
+    if (name.starts_with('.')) continue;
+
+    const auto theme_path = library / raw_name;
+    const std::filesystem::path relative(raw_name);
+    const ThemeDir theme{fd, relative, theme_path};
+    auto text = read_text_file_at(fd, theme.name(kManifestFileName), "READ_THEME_FAILED",
+                                  FinalLink::Follow);
+    if (!text) return error::fail(std::move(text).error());
+    auto manifest = ThemeManifest::parse_and_validate(*text);
+    if (!manifest) return error::fail(std::move(manifest).error());
+    if (manifest->id != name) {
+      return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
+    }
+    auto summary = summary_in(theme, *manifest);
+    if (!summary) return error::fail(std::move(summary).error());
+    themes.push_back(std::move(*summary));
+  }
+
+  // std::string compares as unsigned bytes, which is UTF-8 code point order.
+  std::stable_sort(themes.begin(), themes.end(),
+                   [](const auto& a, const auto& b) { return a.name < b.name; });
+  return themes;
+}
+
+}  // namespace services::theme_store

@@ -1,0 +1,94 @@
+#include "services/theme_store/commit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "services/theme_store/fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::theme_store::commit_theme;
+using services::theme_store::GuardTheme;
+using services::theme_store::working_directories;
+
+void write(const fs::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+}
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> names(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) out.push_back(entry.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Commit, WorkingDirectoriesShareOneRandomPart) {
+  const auto dirs = working_directories("/lib/themes", "aurora-night", "install");
+  const std::string staging = dirs.staging.filename();
+  const std::string backup = dirs.backup.filename();
+  ASSERT_EQ(staging.rfind(".aurora-night.install-", 0), 0u) << staging;
+  ASSERT_EQ(backup.rfind(".aurora-night.backup-", 0), 0u) << backup;
+  EXPECT_EQ(staging.substr(staging.size() - 32), backup.substr(backup.size() - 32));
+  EXPECT_EQ(dirs.theme, fs::path("/lib/themes/aurora-night"));
+  EXPECT_NE(working_directories("/l", "a", "save").staging,
+            working_directories("/l", "a", "save").staging);
+}
+
+TEST(Commit, NewThemeIsRenamedIntoPlace) {
+  test_support::TempDir temp;
+  const auto dirs = working_directories(temp.path(), "aurora", "install");
+  fs::create_directory(dirs.staging);
+  write(dirs.staging / "manifest.json", "new");
+  ASSERT_TRUE(commit_theme(dirs, GuardTheme::Yes));
+  EXPECT_EQ(read(dirs.theme / "manifest.json"), "new");
+  EXPECT_EQ(names(temp.path()), std::vector<std::string>{"aurora"});
+}
+
+TEST(Commit, ExistingThemeIsReplacedWholeAndNothingIsLeftBehind) {
+  test_support::TempDir temp;
+  const auto dirs = working_directories(temp.path(), "aurora", "save");
+  fs::create_directory(dirs.theme);
+  write(dirs.theme / "background.png", "old");
+  write(dirs.theme / "theme.json", "old");
+  fs::create_directory(dirs.staging);
+  write(dirs.staging / "background.jpg", "new");
+  ASSERT_TRUE(commit_theme(dirs, GuardTheme::No));
+  EXPECT_EQ(names(dirs.theme), std::vector<std::string>{"background.jpg"});
+  EXPECT_EQ(names(temp.path()), std::vector<std::string>{"aurora"});
+}
+
+TEST(Commit, ThemeDirectoryThatIsASymlinkIsRefused) {
+  test_support::TempDir temp;
+  const auto dirs = working_directories(temp.path(), "aurora", "install");
+  fs::create_directory(temp.path() / "elsewhere");
+  fs::create_directory_symlink(temp.path() / "elsewhere", dirs.theme);
+  fs::create_directory(dirs.staging);
+  const auto result = commit_theme(dirs, GuardTheme::Yes);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, "THEME_SYMLINK_FORBIDDEN");
+  EXPECT_EQ(result.error().message,
+            "Managed theme path cannot be a symlink: " + dirs.theme.string());
+}
+
+TEST(Commit, StagingThatCannotMoveKeepsTheOldTheme) {
+  test_support::TempDir temp;
+  const auto dirs = working_directories(temp.path(), "aurora", "install");
+  fs::create_directory(dirs.theme);
+  write(dirs.theme / "manifest.json", "old");
+  // No staging directory: both the exchange and the rename fail.
+  const auto result = commit_theme(dirs, GuardTheme::Yes);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, "COMMIT_THEME_FAILED");
+  EXPECT_EQ(read(dirs.theme / "manifest.json"), "old");
+  EXPECT_EQ(names(temp.path()), std::vector<std::string>{"aurora"});
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Theme customisation: reads an installed theme and opens it in the studio.
+import type { EditableInstalledTheme, InstalledThemeSummary, LocalThemeDraft } from "../bridge/records";
+import { errorText } from "../lib/errorText";
+import { editStudioSetup, type StudioMode, type StudioSetup } from "../lib/studioSetup";
+import { defaultDraft } from "./draft";
+
+export interface CustomiseHost {
+  closeVersionsDialog(): void;
+  inShell(): boolean;
+  setBusy(on: boolean): void;
+  showToast(text: string): void;
+  readInstalledThemeForEdit(themeId: string): Promise<EditableInstalledTheme>;
+  /** Sets the studio setup and shows the studio. */
+  openStudio(setup: StudioSetup): void;
+  now(): number;
+}
+
+function extensionFor(mime: string): string {
+  if (mime === "image/png") {
+    return "png";
+  }
+  return mime === "image/webp" ? "webp" : "jpg";
+}
+
+/** The starting draft of an installed web theme, which has no draft of its own. */
+export function webCopyDraft(summary: InstalledThemeSummary, answer: EditableInstalledTheme): LocalThemeDraft {
+  const base = defaultDraft();
+  const draft: LocalThemeDraft = {
+    ...base,
+    name: summary.name,
+    focusX: answer.focusX,
+    focusY: answer.focusY,
+    safeArea: answer.safeArea === "none" ? "left" : answer.safeArea,
+    palette: { ...base.palette, appearance: summary.appearance === "light" ? "light" : "dark" },
+  };
+  if (typeof answer.portraitFocusX === "number" && typeof answer.portraitFocusY === "number") {
+    draft.portraitFocusX = answer.portraitFocusX;
+    draft.portraitFocusY = answer.portraitFocusY;
+  }
+  return draft;
+}
+
+export async function customiseInstalledTheme(host: CustomiseHost, summary: InstalledThemeSummary): Promise<void> {
+  host.closeVersionsDialog();
+  if (!host.inShell()) {
+    host.showToast("请在桌面应用中定制已安装主题。");
+    return;
+  }
+  host.setBusy(true);
+  host.showToast(`正在读取“${summary.name}”…`);
+  try {
+    const answer = await host.readInstalledThemeForEdit(summary.id);
+    const file = new File([Uint8Array.from(answer.bytes)], `${summary.id}.${extensionFor(answer.mime)}`, {
+      type: answer.mime,
+    });
+    const mode: StudioMode = answer.localDraft !== null ? "edit-local" : "web-copy";
+    const draft = answer.localDraft !== null ? { ...answer.localDraft } : webCopyDraft(summary, answer);
+    host.openStudio(editStudioSetup(summary.id, mode, file, draft, host.now()));
+    host.showToast(
+      mode === "edit-local" ? "本地主题已载入，保存会更新同一个主题。" : "Web 主题已载入，保存时会创建本地副本。",
+    );
+  } catch (failure) {
+    host.showToast(errorText(failure));
+  } finally {
+    host.setBusy(false);
+  }
+}

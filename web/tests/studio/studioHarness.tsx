@@ -1,0 +1,82 @@
+// Renders the studio with a stand-in image decoder and records what it hands to the page frame.
+import { render } from "@testing-library/react";
+import { useState } from "react";
+import { vi } from "vitest";
+import type { LocalThemeDraft } from "../../src/bridge/records";
+import type { StudioMode, StudioSetup } from "../../src/lib/studioSetup";
+import type { DecodedImage, ImageDecoder } from "../../src/studio/imagePreparation";
+import { StudioView } from "../../src/views/StudioView";
+
+/** Object URLs as the web view would make them, with a record of which are still alive. */
+export function stubObjectUrls() {
+  const live = new Set<string>();
+  let next = 0;
+  URL.createObjectURL = () => {
+    next += 1;
+    const url = `blob:studio-${next}`;
+    live.add(url);
+    return url;
+  };
+  URL.revokeObjectURL = (url: string) => {
+    live.delete(url);
+  };
+  return live;
+}
+
+/** Every file decodes to the size and sample given for its name; "broken" files do not decode. */
+export function decoderFor(images: Record<string, DecodedImage>): ImageDecoder {
+  return async (file) => images[(file as File).name] ?? null;
+}
+
+export function image(width: number, height: number, sample: string): DecodedImage {
+  return { width, height, sample: () => sample };
+}
+
+export function pngFile(name: string, bytes: number[] = [137, 80, 78, 71]): File {
+  return new File([Uint8Array.from(bytes)], name, { type: "image/png" });
+}
+
+export interface StudioOptions {
+  mode?: StudioMode;
+  file?: File | null;
+  draft?: LocalThemeDraft | null;
+  engineInstalled?: boolean;
+  decode?: ImageDecoder;
+}
+
+export function renderStudio(options: StudioOptions = {}) {
+  const toasts: string[] = [];
+  const busyChanges: boolean[] = [];
+  const applyTheme = vi.fn(async (_themeId: string) => undefined);
+  const reloadList = vi.fn(async () => undefined);
+  const onChooseImage = vi.fn();
+  const setup: StudioSetup = {
+    key: "test",
+    mode: options.mode ?? "new",
+    file: options.file ?? null,
+    draft: options.draft ?? null,
+  };
+
+  function Host() {
+    const [busy, setBusy] = useState(false);
+    return (
+      <StudioView
+        setup={setup}
+        busy={busy}
+        setBusy={(on) => {
+          busyChanges.push(on);
+          setBusy(on);
+        }}
+        showToast={(text) => toasts.push(text)}
+        engineInstalled={options.engineInstalled ?? false}
+        applyTheme={applyTheme}
+        reloadList={reloadList}
+        onChooseImage={onChooseImage}
+        decodeImage={options.decode ?? decoderFor({})}
+      />
+    );
+  }
+
+  const view = render(<Host />);
+  return { ...view, toasts, busyChanges, applyTheme, reloadList, onChooseImage };
+}
