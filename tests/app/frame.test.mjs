@@ -76,7 +76,13 @@ const waitUntilIdle = () =>
 
 const engineLine = () => driver.findElement(By.css(".settings-grid-new .setting-card:nth-child(2) p")).getText();
 
+// After the page's images are decoded and two frames have been drawn, so that the picture shows
+// the look just chosen (the sanitizer build draws slowly).
 const screenshot = async (name) => {
+  await driver.executeAsyncScript(`
+    const done = arguments[0];
+    Promise.all([...document.images].map((image) => image.decode().catch(() => undefined))).then(() =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
   writeFileSync(join(shots, `${name}.png`), await driver.takeScreenshot(), "base64");
 };
 
