@@ -4,9 +4,8 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
-import { createServer } from "node:net";
-import { Capabilities, WebDriver } from "selenium-webdriver";
-import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+import { until } from "selenium-webdriver";
+import { invoke, sleep, startApp as launch, startDriver } from "./driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");
@@ -14,57 +13,24 @@ assert.ok(app, "KT_APP names the application's test build");
 const FIRST_LINK = "veruriruraz://install/aurora-night?source=https%3A%2F%2Fthemes.example%2Fa.json";
 const SECOND_LINK = "veruriruraz://install/dawn?source=https%3A%2F%2Fthemes.example%2Fd.json";
 
-const freePort = async () => {
-  const server = createServer().listen(0, "127.0.0.1");
-  await once(server, "listening");
-  const { port } = server.address();
-  server.close();
-  return port;
-};
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-let driverProcess;
-let driverUrl;
+let webDriver;
 
 before(async () => {
-  const port = await freePort();
-  driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
-  driverUrl = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i += 1) {
-    try {
-      if ((await fetch(`${driverUrl}/status`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await sleep(100);
-  }
-  throw new Error("WebKitWebDriver did not start");
+  webDriver = await startDriver();
 });
 
-after(() => driverProcess?.kill());
+after(() => webDriver?.stop());
 
-const startApp = async (args) => {
-  const caps = new Capabilities({ "webkitgtk:browserOptions": { binary: app, args } });
-  const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), caps);
-  await driver.wait(
-    () => driver.executeScript("return document.readyState === 'complete' && !!window.__KESTRO_SHELL__"),
-    10000,
-  );
-  return driver;
+const startApp = (args) => launch(webDriver.url, app, args);
+
+// The page asks before it imports a linked theme; these tests are about the shell, so the
+// question is declined.
+const declineImport = async (driver, themeId) => {
+  await driver.wait(until.alertIsPresent(), 10000);
+  const dialog = await driver.switchTo().alert();
+  assert.match(await dialog.getText(), new RegExp(`^确认从以下 HTTPS 清单导入主题“${themeId}”吗？`));
+  await dialog.dismiss();
 };
-
-// Calls the script bridge in the page; the outcome as {resolved} or {rejected}.
-const invoke = (driver, cmd, args) =>
-  driver.executeAsyncScript(
-    `const [cmd, args, done] = arguments;
-     window.__KESTRO_SHELL__.invoke(cmd, args).then(
-       (value) => done({ resolved: value === undefined ? null : value }),
-       (error) => done({ rejected: error }));`,
-    cmd,
-    args,
-  );
-
 // The application's top-level windows on the X display, as the display server sees them.
 const nativeWindows = () =>
   execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
@@ -80,6 +46,7 @@ describe("launched with a theme link", () => {
   let driver;
   before(async () => {
     driver = await startApp([FIRST_LINK]);
+    await declineImport(driver, "aurora-night");
     // Read back by the next launch: the web view's storage is persistent.
     await driver.executeScript("localStorage.setItem('kt-persisted', 'kept')");
   });
@@ -229,6 +196,7 @@ describe("launched with a theme link", () => {
       sleep(10000).then(() => ["timed out"]),
     ]);
     assert.equal(code, 0);
+    await declineImport(driver, "dawn");
 
     await driver.wait(() => driver.executeScript("return window.__received.length > 0"), 5000);
     assert.deepEqual(await driver.executeScript("return window.__received"), [[SECOND_LINK]]);

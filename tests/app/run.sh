@@ -8,4 +8,4 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 cd "$here"
 HOME="$home" KT_APP="$app" xvfb-run -a -s "-screen 0 1600x1000x24" \
-  dbus-run-session -- node --test --test-concurrency=1 --test-reporter=spec app.test.mjs
+  dbus-run-session -- node --test --test-concurrency=1 --test-reporter=spec app.test.mjs frame.test.mjs

@@ -1,0 +1,59 @@
+// What the application test files share: the WebKitWebDriver process, the application's sessions
+// and calls through the page's script bridge.
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createServer } from "node:net";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export const freePort = async () => {
+  const server = createServer().listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  server.close();
+  return port;
+};
+
+/**
+ * Starts WebKitWebDriver; the applications it launches inherit `env` (the home directory above
+ * all). Answers { url, stop }.
+ */
+export const startDriver = async (env = process.env) => {
+  const port = await freePort();
+  const child = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", env });
+  const url = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i += 1) {
+    try {
+      if ((await fetch(`${url}/status`)).ok) return { url, stop: () => child.kill() };
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  child.kill();
+  throw new Error("WebKitWebDriver did not start");
+};
+
+/** A WebDriver session on a new launch of the application `app` with the launch arguments `args`. */
+export const startApp = async (driverUrl, app, args) => {
+  const caps = new Capabilities({ "webkitgtk:browserOptions": { binary: app, args } });
+  const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), caps);
+  await driver.wait(
+    () => driver.executeScript("return document.readyState === 'complete' && !!window.__KESTRO_SHELL__"),
+    10000,
+  );
+  return driver;
+};
+
+/** Calls the script bridge in the page; the outcome as {resolved} or {rejected}. */
+export const invoke = (driver, cmd, args) =>
+  driver.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.__KESTRO_SHELL__.invoke(cmd, args).then(
+       (value) => done({ resolved: value === undefined ? null : value }),
+       (error) => done({ rejected: error }));`,
+    cmd,
+    args,
+  );
