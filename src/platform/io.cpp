@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/text.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -61,7 +61,7 @@ error::Expected<std::string, std::error_code> read_bytes(const std::filesystem::
 }
 
 std::string display(const std::filesystem::path& path) {
-  return decode_utf8_lossy(path.native());
+  return text::decode_utf8_lossy(path.native());
 }
 
 }  // namespace platform

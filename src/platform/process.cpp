@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/text.h"
+#include "text/utf8.h"
 
 extern char** environ;
 
@@ -175,8 +175,8 @@ Clock::time_point deadline_after(std::uint64_t seconds) {
 }
 
 std::string trimmed(std::string_view bytes) {
-  const std::string decoded = decode_utf8_lossy(bytes);
-  return std::string(trim_white_space(decoded));
+  const std::string decoded = text::decode_utf8_lossy(bytes);
+  return std::string(text::trim_white_space(decoded));
 }
 
 }  // namespace

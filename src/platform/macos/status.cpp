@@ -4,7 +4,7 @@
 #include "platform/io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/text.h"
+#include "text/utf8.h"
 
 namespace platform::macos {
 namespace {
@@ -37,8 +37,8 @@ bool is_true(const nlohmann::json* value) {
 
 std::optional<std::string> engine_version(const std::filesystem::path& engine_root) {
   auto bytes = read_bytes(engine_root / "VERSION");
-  if (!bytes || !count_scalars(*bytes)) return std::nullopt;
-  const std::string_view version = trim_white_space(*bytes);
+  if (!bytes || !text::count_scalars(*bytes)) return std::nullopt;
+  const std::string_view version = text::trim_white_space(*bytes);
   if (version.empty()) return std::nullopt;
   return std::string(version);
 }

@@ -8,53 +8,11 @@
 #include <cstring>
 #include <limits>
 
+#include "text/utf8.h"
+
 namespace services::theme_store {
 
 namespace {
-
-// Appends `text` as UTF-8, replacing each maximal invalid sequence by U+FFFD.
-void append_lossy_utf8(std::string& out, std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(static_cast<char>(byte));
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      need = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      need = 2;
-      if (byte == 0xE0) low = 0xA0;
-      if (byte == 0xED) high = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      need = 3;
-      if (byte == 0xF0) low = 0x90;
-      if (byte == 0xF4) high = 0x8F;
-    } else {
-      out.append(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= need && i + j < text.size(); ++j) {
-      const auto next = static_cast<unsigned char>(text[i + j]);
-      const unsigned char lo = j == 1 ? low : 0x80, hi = j == 1 ? high : 0xBF;
-      if (next < lo || next > hi) break;
-    }
-    if (j == need + 1) {
-      out.append(text.substr(i, need + 1));
-      i += need + 1;
-    } else {
-      out.append(kReplacement);
-      i += j;
-    }
-  }
-}
 
 std::error_code last_error() {
   return {errno, std::system_category()};
@@ -99,9 +57,7 @@ error::CommandError io_error(std::string_view code, int errno_value) {
 }
 
 std::string path_text(const fs::path& path) {
-  std::string out;
-  append_lossy_utf8(out, path.native());
-  return out;
+  return text::decode_utf8_lossy(path.native());
 }
 
 error::Result<error::Unit> reject_symlink(const fs::path& path) {

@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "text/utf8.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSubpart) {
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(platform::decode_utf8_lossy(in), out);
+  for (const auto& [in, out] : cases) EXPECT_EQ(text::decode_utf8_lossy(in), out);
 }
 
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
@@ -37,12 +37,12 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
       // U+200B ZERO WIDTH SPACE is not White_Space.
       {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(platform::trim_white_space(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(text::trim_white_space(in), out) << in;
 }
 
 TEST(CountScalars, CountsCharactersAndRefusesInvalidText) {
-  EXPECT_EQ(platform::count_scalars("a\xE6\x98\xA5"), 2u);
-  EXPECT_EQ(platform::count_scalars("\xFF"), std::nullopt);
+  EXPECT_EQ(text::count_scalars("a\xE6\x98\xA5"), 2u);
+  EXPECT_EQ(text::count_scalars("\xFF"), std::nullopt);
 }
 
 }  // namespace

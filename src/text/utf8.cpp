@@ -1,21 +1,15 @@
-#include "platform/text.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 
-namespace platform {
+namespace text {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-struct Decoded {
-  char32_t code_point = 0;
-  std::size_t length = 0;  // bytes consumed; 0 only at the end of the input
-  bool valid = false;
-};
+}  // namespace
 
-// Decodes one sequence at `at`. An invalid sequence consumes its maximal subpart: the longest
-// prefix that could still begin a well-formed sequence, or one byte.
-Decoded decode_one(std::string_view bytes, std::size_t at) {
+Decoded decode_at(std::string_view bytes, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
   const std::uint8_t lead = byte(at);
   if (lead < 0x80) return {lead, 1, true};
@@ -41,7 +35,7 @@ Decoded decode_one(std::string_view bytes, std::size_t at) {
   }
   std::size_t i = at + 1;
   for (std::size_t k = 0; k < need; ++k, ++i) {
-    if (i >= bytes.size()) return {0, i - at, false};
+    if (i >= bytes.size()) return {0, i - at, false, true};
     const std::uint8_t b = byte(i);
     if (b < low || b > high) return {0, i - at, false};
     low = 0x80;
@@ -50,6 +44,8 @@ Decoded decode_one(std::string_view bytes, std::size_t at) {
   }
   return {cp, i - at, true};
 }
+
+namespace {
 
 // Where the last sequence of the text before `end` begins.
 std::size_t last_start(std::string_view text, std::size_t end) {
@@ -72,7 +68,7 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   std::size_t run = 0;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const Decoded d = decode_one(bytes, at);
+    const Decoded d = decode_at(bytes, at);
     if (d.valid) {
       at += d.length;
       continue;
@@ -89,14 +85,14 @@ std::string decode_utf8_lossy(std::string_view bytes) {
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    const Decoded d = decode_one(text, begin);
+    const Decoded d = decode_at(text, begin);
     if (!d.valid || !is_white_space(d.code_point)) break;
     begin += d.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
     const std::size_t start = last_start(text, end);
-    const Decoded d = decode_one(text, start);
+    const Decoded d = decode_at(text, start);
     if (!d.valid || start + d.length != end || !is_white_space(d.code_point)) break;
     end = start;
   }
@@ -107,7 +103,7 @@ std::optional<std::size_t> count_scalars(std::string_view text) {
   std::size_t count = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const Decoded d = decode_one(text, at);
+    const Decoded d = decode_at(text, at);
     if (!d.valid) return std::nullopt;
     at += d.length;
     ++count;
@@ -115,4 +111,4 @@ std::optional<std::size_t> count_scalars(std::string_view text) {
   return count;
 }
 
-}  // namespace platform
+}  // namespace text
