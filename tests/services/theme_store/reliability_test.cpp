@@ -258,9 +258,14 @@ TEST(StoreReliability, SavesFromTwoProcessesAreSerialised) {
   ASSERT_EQ(got, want);
 
   revisions.insert(revisions.end(), theirs.begin(), theirs.end());
-  EXPECT_EQ(sorted(revisions), one_to(2 * kSavesEach));
   const auto edit = ts::read_installed_theme_for_edit(app, kLocalId);
   ASSERT_TRUE(edit);
+  const auto distinct = std::set<std::uint32_t>(revisions.begin(), revisions.end()).size();
+  std::cout << "saves from two processes: "
+            << std::count_if(revisions.begin(), revisions.end(), [](auto r) { return r != 0; })
+            << " reported success, " << distinct << " distinct revisions, final revision "
+            << edit->summary.revision << "\n";
+  EXPECT_EQ(sorted(revisions), one_to(2 * kSavesEach));
   EXPECT_EQ(edit->summary.revision, 2 * kSavesEach);
 }
 
