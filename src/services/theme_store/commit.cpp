@@ -66,8 +66,8 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
     if (failure) return error::fail(io_error("REMOVE_THEME_BACKUP_FAILED", failure));
     return error::Unit{};
   }
-  // Where the exchange is refused (a file system without it, or the theme directory vanished
-  // under another writer), the two renames below decide with their usual codes.
+  // Where the exchange is refused (a file system without it, or a theme directory removed from
+  // outside meanwhile), the two renames below decide with their usual codes.
 
   if (const int failure = rename_path(dirs.theme, dirs.backup)) {
     return error::fail(io_error("BACKUP_THEME_FAILED", failure));

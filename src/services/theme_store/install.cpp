@@ -7,6 +7,7 @@
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
 #include "services/theme_store/layout.h"
+#include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
 
@@ -28,6 +29,10 @@ error::Result<InstalledTheme> install_verified_theme(
     return error::fail(std::move(created).error());
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+  // Held until the new theme stands: an install overlapping a local save of the same id must
+  // not be undone by that save's commit.
+  auto lock = ThemeWriterLock::acquire(library, manifest.id, "CREATE_THEME_STAGING_FAILED");
+  if (!lock) return error::fail(std::move(lock).error());
 
   const auto dirs = working_directories(library, manifest.id, "install");
   const std::string artwork_name = artwork_file_name(*extension);

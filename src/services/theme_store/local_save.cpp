@@ -9,6 +9,7 @@
 #include "services/theme_store/commit.h"
 #include "services/theme_store/layout.h"
 #include "services/theme_store/random_id.h"
+#include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
 
@@ -99,6 +100,10 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
     return error::fail(std::move(created).error());
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+  // Held from reading the stored revision until the new one stands, so that every save builds
+  // on the one before it and no reported revision is overwritten unseen.
+  auto lock = ThemeWriterLock::acquire(library, id, "CREATE_THEME_STAGING_FAILED");
+  if (!lock) return error::fail(std::move(lock).error());
 
   auto previous = stored_revision(library / id, id);
   if (!previous) return error::fail(std::move(previous).error());

@@ -25,7 +25,10 @@ TEST(Install, NewThemeIsOneRenameAndLeavesNoWorkingDirectory) {
   EXPECT_EQ(json::to_compact(*installed),
             R"({"id":"aurora-night","manifestPath":")" + (theme / "manifest.json").string() +
                 R"(","artworkPath":")" + (theme / "background.png").string() + R"("})");
-  EXPECT_EQ(names(temp.path() / "app" / "themes"), std::vector<std::string>{"aurora-night"});
+  // Beside the theme only the writers' lock file of its id, which stays for good.
+  EXPECT_EQ(names(temp.path() / "app" / "themes"),
+            (std::vector<std::string>{".aurora-night.lock", "aurora-night"}));
+  EXPECT_TRUE(fs::is_regular_file(temp.path() / "app" / "themes" / ".aurora-night.lock"));
   EXPECT_EQ(names(theme), (std::vector<std::string>{"background.png", "manifest.json"}));
   EXPECT_EQ(read_bytes(theme / "background.png"), artwork);
   // The stored manifest is re-encoded, indented, without a final line break.
@@ -45,7 +48,8 @@ TEST(Install, ReplacesTheWholeDirectory) {
   ASSERT_TRUE(
       ts::install_verified_theme(app, web_manifest("aurora-night", "New", new_art), new_art));
   EXPECT_EQ(names(theme), (std::vector<std::string>{"background.jpg", "manifest.json"}));
-  EXPECT_EQ(names(app / "themes"), std::vector<std::string>{"aurora-night"});
+  EXPECT_EQ(names(app / "themes"),
+            (std::vector<std::string>{".aurora-night.lock", "aurora-night"}));
 }
 
 TEST(Install, RefusedManifestOrArtworkCreatesNothing) {

@@ -96,7 +96,7 @@ TEST_F(LocalSave, NewImageTypeReplacesTheOldArtwork) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(names(theme(id)),
             (std::vector<std::string>{"background.jpg", "manifest.json", "theme.json"}));
-  EXPECT_EQ(names(app() / "themes"), std::vector<std::string>{id});
+  EXPECT_EQ(names(app() / "themes"), (std::vector<std::string>{"." + id + ".lock", id}));
   const auto listed = ts::list_installed_themes(app());
   ASSERT_TRUE(listed);
   EXPECT_EQ((*listed)[0].source, "local");

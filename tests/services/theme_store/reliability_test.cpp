@@ -1,12 +1,16 @@
-// The library under kills at random moments and under writers racing on one id.
+// The library under kills at random moments and under writers racing on one id: every writer
+// waits its turn, so no reported save or install is silently undone by another.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <numeric>
 #include <random>
 #include <set>
 #include <thread>
@@ -24,6 +28,18 @@ using namespace store_fixture;
 constexpr const char* kWebId = "crash-web";
 constexpr const char* kLocalId = "local-0123456789ab";
 
+std::vector<std::uint32_t> sorted(std::vector<std::uint32_t> values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// 1, 2, ... n: the revisions of n saves that each followed the one before.
+std::vector<std::uint32_t> one_to(std::uint32_t n) {
+  std::vector<std::uint32_t> out(n);
+  std::iota(out.begin(), out.end(), 1u);
+  return out;
+}
+
 // Two complete versions of each theme; the versions differ in artwork type, so a directory that
 // mixed them would hold two artwork files or a manifest that names the other one.
 struct Versions {
@@ -36,17 +52,19 @@ struct Versions {
   bool is_version(const Bytes& bytes) const { return bytes == art[0] || bytes == art[1]; }
 };
 
-// One write of version `i % 2`: the web theme on even rounds, the local one on odd rounds.
-error::Result<error::Unit> write_round(const fs::path& app, const Versions& v, unsigned i) {
+// One write of version `i % 2`: the web theme on even rounds, the local one on odd rounds. A save
+// gives the revision it reported.
+error::Result<std::optional<std::uint32_t>> write_round(const fs::path& app, const Versions& v,
+                                                        unsigned i) {
   const unsigned which = (i / 2) % 2;
   if (i % 2 == 0) {
     auto r = ts::install_verified_theme(app, v.web[which], v.art[which]);
     if (!r) return error::fail(r.error());
-  } else {
-    auto r = ts::save_local_theme(app, v.local[which], v.art[which]);
-    if (!r) return error::fail(r.error());
+    return std::optional<std::uint32_t>();
   }
-  return error::Unit{};
+  auto r = ts::save_local_theme(app, v.local[which], v.art[which]);
+  if (!r) return error::fail(r.error());
+  return std::optional<std::uint32_t>(r->revision);
 }
 
 // Every listed theme reads back whole as one of the two versions.
@@ -108,14 +126,14 @@ TEST(StoreReliability, KilledWritersNeverLeaveAVanishedOrMixedTheme) {
   EXPECT_EQ(seen, (std::set<std::string>{kWebId, kLocalId}));
 }
 
-TEST(StoreReliability, RacingWritersLeaveOneWholeTheme) {
+TEST(StoreReliability, RacingWritersAllSucceedInTurn) {
   test_support::TempDir temp;
   const auto app = temp.path();
   const Versions v;
   std::atomic<bool> writing{true};
-  std::atomic<int> failures{0};
-  std::vector<std::string> unexpected;
-  std::mutex unexpected_mutex;
+  std::vector<std::string> failures;
+  std::vector<std::uint32_t> revisions;
+  std::mutex results_mutex;
 
   // A reader alongside: whatever it manages to read is one whole version.
   std::atomic<int> bad_reads{0};
@@ -133,11 +151,11 @@ TEST(StoreReliability, RacingWritersLeaveOneWholeTheme) {
     writers.emplace_back([&, t] {
       for (unsigned round = 0; round < 12; ++round) {
         const auto r = write_round(app, v, t + round * 8);
-        if (r) continue;
-        ++failures;
-        if (r.error().code != "BACKUP_THEME_FAILED" && r.error().code != "COMMIT_THEME_FAILED") {
-          std::lock_guard lock(unexpected_mutex);
-          unexpected.push_back(r.error().code + ": " + r.error().message);
+        std::lock_guard lock(results_mutex);
+        if (!r) {
+          failures.push_back(r.error().code + ": " + r.error().message);
+        } else if (*r) {
+          revisions.push_back(**r);
         }
       }
     });
@@ -146,12 +164,151 @@ TEST(StoreReliability, RacingWritersLeaveOneWholeTheme) {
   writing = false;
   reader.join();
 
-  EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first " << failures.front();
   EXPECT_EQ(bad_reads, 0);
+  // Each of the 48 saves wrote its own revision on top of the one before.
+  EXPECT_EQ(sorted(revisions), one_to(48));
   std::set<std::string> seen;
   expect_whole_library(app, v, seen);
   EXPECT_EQ(seen, (std::set<std::string>{kWebId, kLocalId}));
-  std::cout << "racing writers: " << failures << " of 96 writes failed in the commit\n";
+  const auto edit = ts::read_installed_theme_for_edit(app, kLocalId);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->summary.revision, 48u);
+}
+
+// Saves of one new local theme from many threads at once: `threads` x `saves_each` saves.
+TEST(StoreReliability, OverlappingSavesEachReportADistinctRevisionThatWasStored) {
+  test_support::TempDir temp;
+  const auto app = temp.path();
+  constexpr unsigned kThreads = 8;
+  constexpr unsigned kSavesEach = 50;
+  const auto image = png(16, 16);
+  std::vector<std::uint32_t> revisions;
+  std::vector<std::string> failures;
+  std::mutex results_mutex;
+  std::vector<std::thread> savers;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    savers.emplace_back([&] {
+      for (unsigned n = 0; n < kSavesEach; ++n) {
+        const auto saved = ts::save_local_theme(app, draft(kLocalId), image);
+        std::lock_guard lock(results_mutex);
+        if (saved) {
+          revisions.push_back(saved->revision);
+        } else {
+          failures.push_back(saved.error().code + ": " + saved.error().message);
+        }
+      }
+    });
+  }
+  for (auto& s : savers) s.join();
+
+  const auto edit = ts::read_installed_theme_for_edit(app, kLocalId);
+  ASSERT_TRUE(edit) << edit.error().code;
+  const auto distinct = std::set<std::uint32_t>(revisions.begin(), revisions.end()).size();
+  std::cout << "overlapping saves: " << revisions.size() << " reported success, " << distinct
+            << " distinct revisions, final revision " << edit->summary.revision << "\n";
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  EXPECT_EQ(sorted(revisions), one_to(kThreads * kSavesEach));
+  EXPECT_EQ(edit->summary.revision, kThreads * kSavesEach);
+}
+
+TEST(StoreReliability, SavesFromTwoProcessesAreSerialised) {
+  test_support::TempDir temp;
+  const auto app = temp.path();
+  constexpr unsigned kSavesEach = 60;
+  const auto image = png(16, 16);
+  int gate[2];
+  int results[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  ASSERT_EQ(::pipe(results), 0);
+  auto save_all = [&](std::vector<std::uint32_t>& out) {
+    for (unsigned n = 0; n < kSavesEach; ++n) {
+      const auto saved = ts::save_local_theme(app, draft(kLocalId), image);
+      out.push_back(saved ? saved->revision : 0);  // 0: the save failed
+    }
+  };
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char go = 0;
+    const bool opened = ::read(gate[0], &go, 1) == 1;
+    std::vector<std::uint32_t> mine;
+    if (opened) save_all(mine);
+    const auto size = static_cast<ssize_t>(mine.size() * sizeof(std::uint32_t));
+    ::_exit(::write(results[1], mine.data(), static_cast<std::size_t>(size)) == size ? 0 : 1);
+  }
+  ::close(results[1]);
+  std::vector<std::uint32_t> revisions;
+  ASSERT_EQ(::write(gate[1], "g", 1), 1);
+  save_all(revisions);
+  std::vector<std::uint32_t> theirs(kSavesEach);
+  const auto want = static_cast<ssize_t>(theirs.size() * sizeof(std::uint32_t));
+  ssize_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(results[0], reinterpret_cast<char*>(theirs.data()) + got,
+                             static_cast<std::size_t>(want - got));
+    if (n <= 0) break;
+    got += n;
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  for (const int fd : {gate[0], gate[1], results[0]}) ::close(fd);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(got, want);
+
+  revisions.insert(revisions.end(), theirs.begin(), theirs.end());
+  const auto edit = ts::read_installed_theme_for_edit(app, kLocalId);
+  ASSERT_TRUE(edit);
+  const auto distinct = std::set<std::uint32_t>(revisions.begin(), revisions.end()).size();
+  std::cout << "saves from two processes: "
+            << std::count_if(revisions.begin(), revisions.end(), [](auto r) { return r != 0; })
+            << " reported success, " << distinct << " distinct revisions, final revision "
+            << edit->summary.revision << "\n";
+  EXPECT_EQ(sorted(revisions), one_to(2 * kSavesEach));
+  EXPECT_EQ(edit->summary.revision, 2 * kSavesEach);
+}
+
+// Once an install of an id has reported success, the theme is a web theme, and no local save can
+// follow it: a save that began before the install must not land on top of it afterwards.
+TEST(StoreReliability, SaveThatOverlapsAnInstallNeverUndoesIt) {
+  test_support::TempDir temp;
+  const auto app = temp.path();
+  const auto image = png(16, 16);
+  for (const char* id : {"local-00000000000a", "local-00000000000b", "local-00000000000c"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(ts::save_local_theme(app, draft(id), image));
+    const auto web = web_manifest(id, "Installed", image);
+    std::atomic<bool> installed{false};
+    std::atomic<int> saves_after_install{0};
+    std::vector<std::string> unexpected;
+    std::mutex unexpected_mutex;
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 4; ++t) {
+      savers.emplace_back([&] {
+        // Keep saving until a few saves have been tried after the install.
+        while (saves_after_install < 8) {
+          const bool after = installed;
+          const auto saved = ts::save_local_theme(app, draft(id), image);
+          if (after) ++saves_after_install;
+          if (!saved && saved.error().code != "LOCAL_THEME_EDIT_FORBIDDEN") {
+            std::lock_guard lock(unexpected_mutex);
+            unexpected.push_back(saved.error().code + ": " + saved.error().message);
+          }
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto install = ts::install_verified_theme(app, web, image);
+    installed = true;
+    for (auto& s : savers) s.join();
+    ASSERT_TRUE(install) << install.error().code;
+    EXPECT_TRUE(unexpected.empty()) << unexpected.front();
+    const auto edit = ts::read_installed_theme_for_edit(app, id);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->summary.source, "web");
+    EXPECT_EQ(edit->summary.name, "Installed");
+  }
 }
 
 }  // namespace

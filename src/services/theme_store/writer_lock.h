@@ -1,0 +1,35 @@
+// One writer at a time per theme id, across the threads of this process and across processes.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "error/result.h"
+
+namespace services::theme_store {
+
+// Holds the advisory lock of one theme id until destroyed. Every install and local save of the id
+// takes it before it reads anything of the stored theme and keeps it through the commit, so each
+// writer builds on what the one before it left in place. The kernel drops the lock when its
+// holder dies, so a killed writer never blocks the next one.
+class ThemeWriterLock {
+ public:
+  ThemeWriterLock(ThemeWriterLock&& other) noexcept;
+  ThemeWriterLock& operator=(ThemeWriterLock&&) = delete;
+  ThemeWriterLock(const ThemeWriterLock&) = delete;
+  ThemeWriterLock& operator=(const ThemeWriterLock&) = delete;
+  ~ThemeWriterLock();
+
+  // Waits until no other writer of `id` holds the lock. The lock file "." + id + ".lock" lies in
+  // `library` beside the theme and stays there for good: removing it could let a writer that
+  // waits on the removed file and one that creates a new file both go ahead. Its failures carry
+  // `code`.
+  static error::Result<ThemeWriterLock> acquire(const std::filesystem::path& library,
+                                                std::string_view id, std::string_view code);
+
+ private:
+  explicit ThemeWriterLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace services::theme_store
