@@ -91,8 +91,8 @@ error::Expected<Buffer, std::error_code> read_stored_file_at(int dir_fd,
     return error::unexpected(make_error_code(StoredFileFault::NotRegular));
   const auto measured = static_cast<std::uint64_t>(info.st_size);
   if (measured > max_bytes) return error::unexpected(make_error_code(StoredFileFault::TooLarge));
-  // Room for the measured size and one byte more: reading that byte shows a file that grew past
-  // its measure, and the buffer then grows only up to the bound and one byte.
+  // Room for the measured size and a byte more. A file measured as empty (as the files of /proc
+  // are) is read on until its end, the buffer growing to the bound and one byte at most.
   Buffer buffer(static_cast<std::size_t>(measured) + 1, {});
   std::size_t filled = 0;
   for (;;) {

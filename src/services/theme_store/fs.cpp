@@ -107,10 +107,11 @@ error::Result<error::Unit> write_file(const fs::path& file, std::string_view tex
 
 error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
                                              std::size_t max_bytes, std::string_view code,
-                                             FinalLink link) {
+                                             FinalLink link, bool* refused) {
   auto text = platform::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
-  if (!text) return error::fail(io_error(code, text.error()));
-  return std::move(text).value();
+  if (text) return std::move(text).value();
+  if (refused != nullptr && platform::is_stored_file_fault(text.error())) *refused = true;
+  return error::fail(io_error(code, text.error()));
 }
 
 void sync_directory(const fs::path& dir) {

@@ -51,13 +51,15 @@ error::Result<error::Unit> write_file(const fs::path& file, std::string_view tex
 using platform::FinalLink;
 
 // Reads a stored file whole through the one reader of stored files (platform/io.h): only a
-// regular file of at most `max_bytes`, never blocking; any failure as `code` with its text.
-// `file` is resolved against the open directory `dir_fd` (or AT_FDCWD). With FinalLink::Refuse a
-// path that has become a symbolic link since its guard fails to open (ELOOP) instead of being
-// followed out of the library.
+// regular file of at most `max_bytes`, never blocking; any failure as `code` with its text, and
+// `refused` (when given) set when the file was there but no file of its kind (too large, not
+// regular). `file` is resolved against the open directory `dir_fd` (or AT_FDCWD). With
+// FinalLink::Refuse a path that has become a symbolic link since its guard fails to open (ELOOP)
+// instead of being followed out of the library.
 error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
                                              std::size_t max_bytes, std::string_view code,
-                                             FinalLink link = FinalLink::Refuse);
+                                             FinalLink link = FinalLink::Refuse,
+                                             bool* refused = nullptr);
 
 // Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
 void sync_directory(const fs::path& dir);

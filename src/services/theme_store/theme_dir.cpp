@@ -11,11 +11,7 @@ namespace services::theme_store {
 
 error::Result<std::string> ThemeDir::read(std::string_view file, std::size_t max_bytes,
                                           std::string_view code, platform::FinalLink link) const {
-  auto text =
-      platform::read_stored_file_at<std::string>(fd, std::filesystem::path(file), max_bytes, link);
-  if (text) return std::move(text).value();
-  refused = refused || platform::is_stored_file_fault(text.error());
-  return error::fail(io_error(code, text.error()));
+  return read_text_file_at(fd, std::filesystem::path(file), max_bytes, code, link, &refused);
 }
 
 error::Expected<platform::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {
