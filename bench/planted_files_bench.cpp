@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/domain/local_theme_fixture.h"
 #include "../tests/security/image_fixtures.h"
 #include "domain/local_theme.h"
 #include "platform/macos/active_theme.h"
@@ -39,18 +40,9 @@ constexpr rlim_t kAddressCap = rlim_t{2} << 30;
 constexpr int kLimitSeconds = 10;
 
 domain::local_theme::LocalThemeDraft draft(const std::string& id, const std::string& name) {
-  using namespace domain::local_theme;
-  LocalThemeDraft d;
+  auto d = local_theme_fixture::valid();
   d.id = id;
   d.name = name;
-  d.eyebrow = "Studio";
-  d.headline = "Quiet water";
-  d.description = "A calm evening.";
-  d.focusX = 0.5f;
-  d.focusY = 0.5f;
-  d.safeArea = LocalSafeArea::Center;
-  d.palette = {
-      LocalAppearance::Dark, "#7f78dd", "#101218", "#1b1e27", "#f4f5f8", "#9aa0b4", "#2a2f3d"};
   return d;
 }
 
