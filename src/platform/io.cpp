@@ -81,7 +81,18 @@ error::Expected<Buffer, std::error_code> read_stored_file_at(int dir_fd,
   const int flags =
       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
   const Fd fd(::openat(dir_fd, path.c_str(), flags));
-  if (!fd.open()) return error::unexpected(last_error());
+  if (!fd.open()) {
+    const std::error_code failure = last_error();
+    // A socket, or a device without a driver, cannot even be opened: still no regular file.
+    struct stat info {};
+    if ((failure.value() == ENXIO || failure.value() == ENODEV) &&
+        ::fstatat(dir_fd, path.c_str(), &info,
+                  link == FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      return error::unexpected(make_error_code(StoredFileFault::NotRegular));
+    }
+    return error::unexpected(failure);
+  }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return error::unexpected(last_error());
   // A directory keeps the system's own word for it, as reading it would have given.

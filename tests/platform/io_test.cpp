@@ -1,7 +1,9 @@
 #include "platform/io.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,19 @@ TEST(StoredFileReader, ReadsOnlyRegularFilesWithinTheBound) {
          return dir / "fifo";
        },
        FinalLink::Follow, "", StoredFileFault::NotRegular},
+      {"socket, which cannot even be opened",
+       [](const fs::path& dir) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (dir / "s").string();
+         EXPECT_LT(path.size(), sizeof(address.sun_path));
+         path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+         ::close(fd);
+         return dir / "s";
+       },
+       FinalLink::Refuse, "", StoredFileFault::NotRegular},
       {"directory",
        [](const fs::path& dir) {
          fs::create_directory(dir / "d");
