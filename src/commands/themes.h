@@ -25,7 +25,7 @@ error::Result<error::Unit> validate_theme_artwork(domain::manifest::ThemeManifes
                                                   std::vector<std::uint8_t> bytes);
 
 // Byte limits of the two downloads of an import, inclusive.
-inline constexpr std::uint64_t kManifestByteLimit = 262'144;
+inline constexpr std::uint64_t kManifestByteLimit = domain::manifest::kMaxManifestBytes;
 inline constexpr std::uint64_t kArtworkByteLimit = 16'777'216;
 
 // The size-limited HTTPS download: hands `done` the body of `url`, 1 to `limit` bytes, or the

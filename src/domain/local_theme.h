@@ -88,6 +88,11 @@ struct LocalThemeDocument {
   friend bool operator==(const LocalThemeDocument&, const LocalThemeDocument&) = default;
 };
 
+// The longest "theme.json" the library reads. What a save writes stays under 4 KiB: its texts hold
+// at most 236 characters of at most 4 bytes each, and the rest are short fixed members; the 16-fold
+// room leaves a document re-indented by hand readable.
+inline constexpr std::uint64_t kMaxStoredDocumentBytes = 64 * 1024;
+
 // 1 to `max_chars` characters, no White_Space at either end, no control character.
 error::Result<error::Unit> validate_text(std::string_view label, std::string_view text,
                                          std::size_t max_chars);

@@ -84,6 +84,15 @@ struct ThemeManifest {
 
 inline constexpr std::uint64_t kMaxArtworkBytes = 16 * 1024 * 1024;
 
+// A manifest arrives with at most this many bytes (the limit of its download).
+inline constexpr std::uint64_t kMaxManifestBytes = 262'144;
+// The longest "manifest.json" the library can hold: the indented form of a manifest that arrived
+// with at most kMaxManifestBytes. Writing never lengthens a string (no escape is written longer
+// than it can arrive), so only the indentation grows the text: it at most doubles the one list
+// without a length rule, the platforms ("macos", of 8 bytes becomes 15 with its line break and
+// six blanks), and adds well under 2 KiB to the fixed members.
+inline constexpr std::uint64_t kMaxStoredManifestBytes = 2 * kMaxManifestBytes;
+
 error::Result<error::Unit> validate_text(std::string_view label, std::string_view text);
 error::Result<error::Unit> validate_theme_id(std::string_view id);
 error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_t height);

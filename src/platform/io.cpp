@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 
 #include "text/utf8.h"
@@ -39,25 +39,104 @@ bool regular_file_exists(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, ignored);
 }
 
-error::Expected<std::string, std::error_code> read_bytes(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return error::unexpected(std::error_code(errno, std::generic_category()));
-  std::string bytes;
-  std::array<char, 65536> chunk{};
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n > 0) {
-      bytes.append(chunk.data(), static_cast<std::size_t>(n));
-      continue;
+namespace {
+
+class StoredFileCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "stored file"; }
+  std::string message(int value) const override {
+    switch (static_cast<StoredFileFault>(value)) {
+      case StoredFileFault::TooLarge:
+        return "File is larger than any valid file of its kind";
+      case StoredFileFault::NotRegular:
+        return "Not a regular file";
     }
-    if (n == 0) break;
-    if (errno == EINTR) continue;
-    const int code = errno;
-    ::close(fd);
-    return error::unexpected(std::error_code(code, std::generic_category()));
+    return "Unknown stored file fault";
   }
-  ::close(fd);
-  return bytes;
+};
+
+const StoredFileCategory kStoredFileCategory;
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+}  // namespace
+
+std::error_code make_error_code(StoredFileFault fault) {
+  return {static_cast<int>(fault), kStoredFileCategory};
+}
+
+bool is_stored_file_fault(const std::error_code& failure) {
+  return failure.category() == kStoredFileCategory;
+}
+
+template <class Buffer>
+error::Expected<Buffer, std::error_code> read_stored_file_at(int dir_fd,
+                                                             const std::filesystem::path& path,
+                                                             std::size_t max_bytes,
+                                                             FinalLink link) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer that never comes; O_NOCTTY: a
+  // terminal planted here must not become the process's controlling terminal.
+  const int flags =
+      O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+  const Fd fd(::openat(dir_fd, path.c_str(), flags));
+  if (!fd.open()) {
+    const std::error_code failure = last_error();
+    // A socket, or a device without a driver, cannot even be opened: still no regular file.
+    struct stat info {};
+    if ((failure.value() == ENXIO || failure.value() == ENODEV) &&
+        ::fstatat(dir_fd, path.c_str(), &info,
+                  link == FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+        !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      return error::unexpected(make_error_code(StoredFileFault::NotRegular));
+    }
+    return error::unexpected(failure);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return error::unexpected(last_error());
+  // A directory keeps the system's own word for it, as reading it would have given.
+  if (S_ISDIR(info.st_mode))
+    return error::unexpected(std::error_code(EISDIR, std::generic_category()));
+  if (!S_ISREG(info.st_mode))
+    return error::unexpected(make_error_code(StoredFileFault::NotRegular));
+  const auto measured = static_cast<std::uint64_t>(info.st_size);
+  if (measured > max_bytes) return error::unexpected(make_error_code(StoredFileFault::TooLarge));
+  // Room for the measured size and a byte more. A file measured as empty (as the files of /proc
+  // are) is read on until its end, the buffer growing to the bound and one byte at most.
+  Buffer buffer(static_cast<std::size_t>(measured) + 1, {});
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == buffer.size()) {
+      if (filled > max_bytes) return error::unexpected(make_error_code(StoredFileFault::TooLarge));
+      buffer.resize(std::min(buffer.size() * 2, max_bytes + 1));
+    }
+    const ssize_t got = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return error::unexpected(last_error());
+    }
+    filled += static_cast<std::size_t>(got);
+    // The measured size read with room to spare is the end of a file that did not grow: spare the
+    // read that would say so.
+    if (filled == measured && measured > 0) break;
+  }
+  if (filled > max_bytes) return error::unexpected(make_error_code(StoredFileFault::TooLarge));
+  buffer.resize(filled);
+  return buffer;
+}
+
+template error::Expected<std::string, std::error_code> read_stored_file_at<std::string>(
+    int, const std::filesystem::path&, std::size_t, FinalLink);
+template error::Expected<std::vector<std::uint8_t>, std::error_code>
+read_stored_file_at<std::vector<std::uint8_t>>(int, const std::filesystem::path&, std::size_t,
+                                               FinalLink);
+
+error::Expected<std::string, std::error_code> read_stored_file(const std::filesystem::path& path,
+                                                               std::size_t max_bytes,
+                                                               FinalLink link) {
+  return read_stored_file_at<std::string>(AT_FDCWD, path, max_bytes, link);
 }
 
 std::string display(const std::filesystem::path& path) {

@@ -15,6 +15,8 @@ constexpr std::string_view kIdMismatch = "Bundled theme ID does not match its di
 constexpr std::string_view kInvalidName = "Bundled theme name is invalid.";
 constexpr std::string_view kInvalidImage = "Bundled theme image must be a filename.";
 constexpr std::string_view kImageMissing = "Bundled theme image is missing.";
+// A description holds an id, a name and an image's file name; 64 KiB is far beyond any.
+constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
 
 bool bare_file_name(std::string_view image) {
   if (image.empty() || image == "." || image == "..") return false;
@@ -36,7 +38,7 @@ error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
   if (auto guard = reject_symlink(description); !guard) {
     return error::fail(std::move(guard).error());
   }
-  auto bytes = read_bytes(description);
+  auto bytes = read_stored_file(description, kMaxDescriptionBytes, FinalLink::Refuse);
   if (!bytes) return error::fail(io_error("READ_BUNDLED_THEME_FAILED")(bytes.error()));
   auto manifest = json::from_text<BundledThemeManifest>(*bytes);
   if (!manifest) return error::fail(error::CommandError::from_json(manifest.error()));

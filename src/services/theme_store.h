@@ -25,6 +25,8 @@ error::Result<InstalledTheme> install_verified_theme(
     std::span<const std::uint8_t> artwork);
 
 // Every stored theme, all or nothing, in installed theme order (names by UTF-8 bytes, stable).
+// Only a theme holding a file that is no file of its kind (too large for any valid one, a FIFO, a
+// device) is left out, so that one planted file cannot hide the whole library.
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir);
 

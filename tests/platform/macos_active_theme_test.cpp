@@ -123,6 +123,10 @@ TEST_F(ActiveTheme, FailuresLeaveTheDocumentAsItWas) {
        false, "ACTIVE_THEME_UNAVAILABLE", "The staged theme document is not a regular file."},
       {"not JSON", [](const fs::path& d) { write_file(d, "{\"a\":}"); }, false,
        "READ_ACTIVE_THEME_FAILED", ""},
+      // Valid JSON, but longer than any document of the engine: refused before it is read.
+      {"over 1 MiB",
+       [](const fs::path& d) { write_file(d, "{\"a\":1}" + std::string(1024 * 1024, ' ')); }, false,
+       "READ_ACTIVE_THEME_FAILED", "File is larger than any valid file of its kind"},
       {"root is an array", [](const fs::path& d) { write_file(d, "[1]"); }, false,
        "INVALID_ACTIVE_THEME", "The staged theme document is not a JSON object."},
       {"art is a string", [](const fs::path& d) { write_file(d, R"({"art":"x"})"); }, true,

@@ -1,7 +1,12 @@
 #include "platform/macos/status.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -103,6 +108,73 @@ TEST(MacosStatus, InstalledCopyCountsOnlyWhenItMatches) {
     ASSERT_EQ(call.size(), 2u);
     EXPECT_EQ(std::filesystem::path(call[0]).parent_path().parent_path(), expected_root);
     EXPECT_EQ(call[1], "--json");
+  }
+}
+
+// Lets a reader stuck in opening a FIFO below `root` go, so that a blocked call can end.
+void release_fifos(const std::filesystem::path& root) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_fifo()) continue;
+    const int fd = ::open(entry.path().c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+TEST(MacosStatus, EngineFilesThatCannotBeReadMeanNotInstalledAndNeverBlock) {
+  namespace fs = std::filesystem;
+  const auto fifo = [](const fs::path& path) {
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  };
+  const std::vector<InstalledCase> cases = {
+      // Without a shipped "VERSION", an installed one that cannot be read is still no match.
+      {"installed VERSION a FIFO",
+       [&](FixtureEngine& e) {
+         e.install_copy();
+         fs::remove(e.shipped_root() / "VERSION");
+         fifo(e.installed_root() / "VERSION");
+       },
+       false},
+      {"installed VERSION a link to a device",
+       [](FixtureEngine& e) {
+         e.install_copy();
+         fs::remove(e.shipped_root() / "VERSION");
+         fs::remove(e.installed_root() / "VERSION");
+         fs::create_symlink("/dev/null", e.installed_root() / "VERSION");
+       },
+       false},
+      {"installed visual layer a FIFO",
+       [&](FixtureEngine& e) {
+         e.install_copy();
+         fifo(e.installed_root() / "assets" / "nimbrel-skin.css");
+       },
+       false},
+      {"equal VERSION files over 4 KiB",
+       [](FixtureEngine& e) {
+         write_file(e.shipped_root() / "VERSION", std::string(4097, '7'));
+         e.install_copy();
+       },
+       false},
+      {"equal visual layers over 1 MiB",
+       [](FixtureEngine& e) {
+         write_file(e.shipped_root() / "assets" / "nimbrel-skin.css",
+                    std::string(1024 * 1024 + 1, ' '));
+         e.install_copy();
+       },
+       false},
+  };
+  for (const InstalledCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureEngine engine;
+    c.arrange(engine);
+    auto pending = std::async(std::launch::async, [&] { return status(engine.shell); });
+    if (pending.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      release_fifos(engine.root());
+      ADD_FAILURE() << "status blocked on an engine file";
+    }
+    auto result = pending.get();
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_EQ(result->installed, c.installed);
   }
 }
 

@@ -23,6 +23,10 @@ constexpr std::string_view kRootNotObject = "The staged theme document is not a 
 constexpr std::string_view kArtNotObject =
     "The member \"art\" of the staged theme document is not a JSON object.";
 
+// The engine writes colours, a few short texts, an image path and a few numbers here, well under
+// 16 KiB; 1 MiB is no document of the engine's, and reading no more keeps a planted one harmless.
+constexpr std::size_t kMaxActiveThemeBytes = 1024 * 1024;
+
 std::error_code last_error() {
   return {errno, std::generic_category()};
 }
@@ -119,8 +123,15 @@ error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& ho
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return error::fail(read_failed(last_error()));
   if (!S_ISREG(info.st_mode)) return error::fail("ACTIVE_THEME_UNAVAILABLE", kNotRegular);
-  auto bytes = read_bytes(path);
-  if (!bytes) return error::fail(read_failed(bytes.error()));
+  // Opened without following a link, and only as the regular file just seen: a name swapped for
+  // a link or a FIFO since is refused, not followed or waited on.
+  auto bytes = read_stored_file(path, kMaxActiveThemeBytes, FinalLink::Refuse);
+  if (!bytes) {
+    if (bytes.error() == StoredFileFault::NotRegular) {
+      return error::fail("ACTIVE_THEME_UNAVAILABLE", kNotRegular);
+    }
+    return error::fail(read_failed(bytes.error()));
+  }
   auto document = json::parse_document(*bytes);
   if (!document) return error::fail(read_failed(document.error().message));
 

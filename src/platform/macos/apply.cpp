@@ -55,7 +55,7 @@ error::Result<EngineOperation> apply_preset(const lib::ShellHandle& shell,
 
 error::Result<local_theme::LocalThemeDocument> read_local_theme(
     const std::filesystem::path& path, const manifest::ThemeManifest& stored) {
-  auto bytes = read_bytes(path);
+  auto bytes = read_stored_file(path, local_theme::kMaxStoredDocumentBytes);
   if (!bytes) return error::fail(io_error("READ_LOCAL_THEME_FAILED")(bytes.error()));
   auto document = json::from_text<local_theme::LocalThemeDocument>(*bytes);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
@@ -68,7 +68,7 @@ error::Result<local_theme::LocalThemeDocument> read_local_theme(
 error::Result<EngineOperation> apply_stored(const lib::ShellHandle& shell,
                                             const std::filesystem::path& directory,
                                             std::string_view theme_id) {
-  auto bytes = read_bytes(directory / "manifest.json");
+  auto bytes = read_stored_file(directory / "manifest.json", manifest::kMaxStoredManifestBytes);
   if (!bytes) return error::fail(io_error("READ_THEME_FAILED")(bytes.error()));
   auto stored = json::from_text<manifest::ThemeManifest>(*bytes);
   if (!stored) return error::fail(error::CommandError::from_json(stored.error()));

@@ -11,10 +11,38 @@ namespace {
 
 constexpr std::uint64_t kStatusLimitSeconds = 10;
 
+// A version is one short line of text; 4 KiB holds any with room to spare.
+constexpr std::size_t kMaxVersionBytes = 4 * 1024;
+// The visual layer is one style sheet (the shipped one is about 1 KiB); comparing two of at most
+// 1 MiB keeps a planted file from costing more memory than that.
+constexpr std::size_t kMaxVisualLayerBytes = 1024 * 1024;
+
+// The trimmed version under `engine_root`, none for a missing, non-UTF-8 or blank file; the
+// failure when a "VERSION" is there but cannot be read (too large, not a regular file, ...).
+error::Expected<std::optional<std::string>, std::error_code> read_version(
+    const std::filesystem::path& engine_root) {
+  auto bytes = read_stored_file(engine_root / "VERSION", kMaxVersionBytes);
+  if (!bytes) {
+    if (bytes.error() == std::errc::no_such_file_or_directory ||
+        bytes.error() == std::errc::not_a_directory) {
+      return std::optional<std::string>();
+    }
+    return error::unexpected(bytes.error());
+  }
+  if (!text::count_scalars(*bytes)) return std::optional<std::string>();
+  const std::string_view version = text::trim_white_space(*bytes);
+  if (version.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(std::string(version));
+}
+
 bool installed_copy_counts(const std::filesystem::path& shipped_root,
                            const std::filesystem::path& installed_root) {
   if (!regular_file_exists(installed_root / "scripts" / kStatusScript)) return false;
-  if (engine_version(installed_root) != engine_version(shipped_root)) return false;
+  // A "VERSION" that is there but cannot be read is no version to compare: the copy does not
+  // count, even where the other copy has none.
+  const auto installed = read_version(installed_root);
+  const auto shipped = read_version(shipped_root);
+  if (!installed || !shipped || *installed != *shipped) return false;
   return visual_layer_matches(shipped_root, installed_root);
 }
 
@@ -36,19 +64,17 @@ bool is_true(const nlohmann::json* value) {
 }  // namespace
 
 std::optional<std::string> engine_version(const std::filesystem::path& engine_root) {
-  auto bytes = read_bytes(engine_root / "VERSION");
-  if (!bytes || !text::count_scalars(*bytes)) return std::nullopt;
-  const std::string_view version = text::trim_white_space(*bytes);
-  if (version.empty()) return std::nullopt;
-  return std::string(version);
+  auto version = read_version(engine_root);
+  if (!version) return std::nullopt;
+  return std::move(*version);
 }
 
 bool visual_layer_matches(const std::filesystem::path& shipped_root,
                           const std::filesystem::path& installed_root) {
   const std::filesystem::path layer = std::filesystem::path("assets") / "nimbrel-skin.css";
-  auto shipped = read_bytes(shipped_root / layer);
+  auto shipped = read_stored_file(shipped_root / layer, kMaxVisualLayerBytes);
   if (!shipped) return false;
-  auto installed = read_bytes(installed_root / layer);
+  auto installed = read_stored_file(installed_root / layer, kMaxVisualLayerBytes);
   return installed && *installed == *shipped;
 }
 

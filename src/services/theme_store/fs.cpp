@@ -48,6 +48,7 @@ error::Result<error::Unit> write_all(const fs::path& file, const void* data, std
 }  // namespace
 
 error::CommandError io_error(std::string_view code, const std::error_code& failure) {
+  if (platform::is_stored_file_fault(failure)) return error::CommandError(code, failure.message());
   return error::CommandError(
       code, failure.message() + " (os error " + std::to_string(failure.value()) + ")");
 }
@@ -104,58 +105,13 @@ error::Result<error::Unit> write_file(const fs::path& file, std::string_view tex
   return write_all(file, text.data(), text.size(), code);
 }
 
-namespace {
-template <class Buffer>
-error::Result<Buffer> read_whole(int dir_fd, const fs::path& file, std::string_view code,
-                                 FinalLink link) {
-  // O_NONBLOCK: a FIFO planted in the library must not hold a thread forever; it reads as empty.
-  const int flags =
-      O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
-  const int fd = ::openat(dir_fd, file.c_str(), flags);
-  if (fd < 0) return error::fail(io_error(code, errno));
-  Buffer buffer;
-  struct stat info {};
-  // Read straight into a buffer of the file's size; a file that grows meanwhile is read on.
-  std::size_t expected = 0;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    expected = static_cast<std::size_t>(info.st_size);
-  }
-  buffer.resize(expected + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
-    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      return error::fail(io_error(code, saved));
-    }
-    filled += static_cast<std::size_t>(got);
-    // The measured size read with a byte of room to spare is the end of a regular file: spare
-    // the read that would say so.
-    if (expected > 0 && filled == expected) break;
-  }
-  ::close(fd);
-  buffer.resize(filled);
-  return buffer;
-}
-}  // namespace
-
-error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code,
-                                                   FinalLink link) {
-  return read_whole<std::vector<std::uint8_t>>(AT_FDCWD, file, code, link);
-}
-
-error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
-                                          FinalLink link) {
-  return read_whole<std::string>(AT_FDCWD, file, code, link);
-}
-
 error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
-                                             std::string_view code, FinalLink link) {
-  return read_whole<std::string>(dir_fd, file, code, link);
+                                             std::size_t max_bytes, std::string_view code,
+                                             FinalLink link, bool* refused) {
+  auto text = platform::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
+  if (text) return std::move(text).value();
+  if (refused != nullptr && platform::is_stored_file_fault(text.error())) *refused = true;
+  return error::fail(io_error(code, text.error()));
 }
 
 void sync_directory(const fs::path& dir) {

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "error/result.h"
+#include "platform/io.h"
 
 namespace services::theme_store {
 
 namespace fs = std::filesystem;
 
-// A file-system failure as a CommandError with `code` and the error's own text.
+// A file-system failure as a CommandError with `code` and the error's own text (an operating
+// system error with its number).
 error::CommandError io_error(std::string_view code, const std::error_code& failure);
 error::CommandError io_error(std::string_view code, int errno_value);
 
@@ -46,18 +48,18 @@ error::Result<error::Unit> write_file(const fs::path& file, std::span<const std:
 error::Result<error::Unit> write_file(const fs::path& file, std::string_view text,
                                       std::string_view code);
 
-enum class FinalLink { Follow, Refuse };
+using platform::FinalLink;
 
-// Reads the whole file. With FinalLink::Refuse a path that has become a symbolic link since its
-// guard fails to open (ELOOP) instead of being followed out of the library.
-error::Result<std::vector<std::uint8_t>> read_file(const fs::path& file, std::string_view code,
-                                                   FinalLink link = FinalLink::Refuse);
-error::Result<std::string> read_text_file(const fs::path& file, std::string_view code,
-                                          FinalLink link = FinalLink::Refuse);
-// The same, with `file` resolved against the open directory `dir_fd` (or AT_FDCWD).
+// Reads a stored file whole through the one reader of stored files (platform/io.h): only a
+// regular file of at most `max_bytes`, never blocking; any failure as `code` with its text, and
+// `refused` (when given) set when the file was there but no file of its kind (too large, not
+// regular). `file` is resolved against the open directory `dir_fd` (or AT_FDCWD). With
+// FinalLink::Refuse a path that has become a symbolic link since its guard fails to open (ELOOP)
+// instead of being followed out of the library.
 error::Result<std::string> read_text_file_at(int dir_fd, const fs::path& file,
-                                             std::string_view code,
-                                             FinalLink link = FinalLink::Refuse);
+                                             std::size_t max_bytes, std::string_view code,
+                                             FinalLink link = FinalLink::Refuse,
+                                             bool* refused = nullptr);
 
 // Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
 void sync_directory(const fs::path& dir);

@@ -12,6 +12,7 @@
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/layout.h"
+#include "services/theme_store/theme_dir.h"
 
 namespace services::theme_store {
 
@@ -33,18 +34,6 @@ bool document_matches(const LocalThemeDocument& document, const ThemeManifest& m
          document.artwork.sha256 == manifest.artwork.sha256;
 }
 
-// A theme directory as a plain path (`at` AT_FDCWD, `relative` the whole path), or as the listing
-// reaches it: its entry name resolved against the open library directory. Resolving from the
-// library instead of the whole path is much of what keeps the listing close to a plain read of
-// the same files.
-struct ThemeDir {
-  int at = AT_FDCWD;
-  const std::filesystem::path& relative;
-  const std::filesystem::path& shown;  // the path that messages name
-
-  std::filesystem::path name(std::string_view file) const { return relative / file; }
-};
-
 // The entry's own type without following a link; DT_UNKNOWN asks the file system.
 error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
@@ -55,22 +44,60 @@ error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   return S_ISDIR(info.st_mode);
 }
 
+// One listed theme read from one version of its directory; none leaves it out of the listing.
+error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
+                                                                 const std::filesystem::path& entry,
+                                                                 const std::filesystem::path& shown,
+                                                                 const std::string& name) {
+  using Row = std::optional<InstalledThemeSummary>;
+  for (int attempt = 1;; ++attempt) {
+    auto dir = open_theme_dir(library_fd, entry);
+    if (!dir) {
+      // Gone, or no longer a directory, since the library yielded it: as if it had not been there.
+      if (dir.error() == ENOENT || dir.error() == ENOTDIR || dir.error() == ELOOP) return Row();
+      return error::fail(io_error("READ_THEME_FAILED", dir.error()));
+    }
+    const ThemeDir theme{dir->get(), shown};
+    auto summary = [&]() -> error::Result<InstalledThemeSummary> {
+      // Followed when it is a link: the entry itself was no link.
+      auto text = theme.read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
+                             "READ_THEME_FAILED", FinalLink::Follow);
+      if (!text) return error::fail(std::move(text).error());
+      auto manifest = ThemeManifest::parse_and_validate(*text);
+      if (!manifest) return error::fail(std::move(manifest).error());
+      if (manifest->id != name) {
+        return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
+      }
+      return summary_in(theme, *manifest);
+    }();
+    if (attempt < kReadAttempts && !still_in_place(*dir, library_fd, entry)) continue;
+    // A file planted in a theme (endless, huge, a FIFO or a device) fails that theme's summary;
+    // the rest of the library still lists.
+    if (!summary && theme.refused) return Row();
+    if (!summary) return error::fail(std::move(summary).error());
+    return Row(std::move(*summary));
+  }
+}
+
+}  // namespace
+
 error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
                                                                   const ThemeManifest& manifest) {
-  const auto file = dir.name(kLocalDocumentFileName);
+  const std::filesystem::path file(kLocalDocumentFileName);
   // The existence test (links followed, any failure absent) and the guard in one look where the
   // file is no link: only a link needs the second, following look.
   struct stat info {};
-  if (::fstatat(dir.at, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(dir.fd, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return std::optional<LocalThemeDraft>();
   }
   if (S_ISLNK(info.st_mode)) {
-    if (::fstatat(dir.at, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
+    if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
     return error::fail(
         "THEME_SYMLINK_FORBIDDEN",
         "Managed theme path cannot be a symlink: " + path_text(dir.shown / kLocalDocumentFileName));
   }
-  auto text = read_text_file_at(dir.at, file, "READ_LOCAL_THEME_FAILED");
+  auto text = dir.read(kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
+                       "READ_LOCAL_THEME_FAILED");
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
@@ -88,9 +115,7 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   auto draft = read_local_draft_in(dir, manifest);
   if (!draft) return error::fail(std::move(draft).error());
   struct stat info {};
-  if (::fstatat(dir.at, dir.relative.c_str(), &info, 0) != 0) {
-    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
-  }
+  if (::fstat(dir.fd, &info) != 0) return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
   return InstalledThemeSummary{
       .id = manifest.id,
       .name = manifest.name,
@@ -102,16 +127,30 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   };
 }
 
+namespace {
+
+// A theme directory given by its path, links followed as the metadata of a summary is.
+error::Expected<platform::Fd, int> open_followed(const std::filesystem::path& theme_dir) {
+  platform::Fd dir(::open(theme_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.open()) return error::unexpected(errno);
+  return dir;
+}
+
 }  // namespace
 
 error::Result<std::optional<LocalThemeDraft>> read_local_draft(
     const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
-  return read_local_draft_in(ThemeDir{AT_FDCWD, theme_dir, theme_dir}, manifest);
+  auto dir = open_followed(theme_dir);
+  // No directory to open holds no "theme.json" either.
+  if (!dir) return std::optional<LocalThemeDraft>();
+  return read_local_draft_in(ThemeDir{dir->get(), theme_dir}, manifest);
 }
 
 error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
                                                              const ThemeManifest& manifest) {
-  return summary_in(ThemeDir{AT_FDCWD, theme_dir, theme_dir}, manifest);
+  auto dir = open_followed(theme_dir);
+  if (!dir) return error::fail(io_error("READ_THEME_PATH_FAILED", dir.error()));
+  return summary_in(ThemeDir{dir->get(), theme_dir}, manifest);
 }
 
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
@@ -146,20 +185,9 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::string name = path_text(std::filesystem::path(raw_name));
     if (name.starts_with('.')) continue;
 
-    const auto theme_path = library / raw_name;
-    const std::filesystem::path relative(raw_name);
-    const ThemeDir theme{fd, relative, theme_path};
-    auto text = read_text_file_at(fd, theme.name(kManifestFileName), "READ_THEME_FAILED",
-                                  FinalLink::Follow);
-    if (!text) return error::fail(std::move(text).error());
-    auto manifest = ThemeManifest::parse_and_validate(*text);
-    if (!manifest) return error::fail(std::move(manifest).error());
-    if (manifest->id != name) {
-      return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
-    }
-    auto summary = summary_in(theme, *manifest);
-    if (!summary) return error::fail(std::move(summary).error());
-    themes.push_back(std::move(*summary));
+    auto row = listed_theme(fd, std::filesystem::path(raw_name), library / raw_name, name);
+    if (!row) return error::fail(std::move(row).error());
+    if (*row) themes.push_back(std::move(**row));
   }
 
   // std::string compares as unsigned bytes, which is UTF-8 code point order.

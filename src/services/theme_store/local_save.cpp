@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <array>
 #include <string>
 
@@ -69,7 +71,8 @@ error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesyste
     return error::fail("LOCAL_THEME_EDIT_FORBIDDEN", "Only locally created themes can be edited.");
   }
   if (auto guarded = reject_symlink(file); !guarded) return error::fail(guarded.error());
-  auto text = read_text_file(file, "READ_LOCAL_THEME_FAILED");
+  auto text = read_text_file_at(AT_FDCWD, file, domain::local_theme::kMaxStoredDocumentBytes,
+                                "READ_LOCAL_THEME_FAILED");
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));

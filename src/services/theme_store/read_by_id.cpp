@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "domain/manifest_json.h"
 #include "json/json.h"
 #include "security/image_policy.h"
 #include "services/theme_store.h"
 #include "services/theme_store/layout.h"
+#include "services/theme_store/theme_dir.h"
 
 namespace services::theme_store {
 
@@ -16,32 +18,61 @@ namespace {
 
 using domain::manifest::ThemeManifest;
 
-struct StoredTheme {
-  std::filesystem::path dir;
-  ThemeManifest manifest;
+// The theme directory of a requested id, opened once for one read.
+struct OpenTheme {
+  std::filesystem::path path;
+  platform::Fd fd;
+
+  ThemeDir dir() const { return ThemeDir{fd.get(), path}; }
 };
 
-// The id rule before any path is built, the guards down to "manifest.json", then the manifest
-// read, checked and compared with the id.
-error::Result<StoredTheme> read_stored_manifest(const std::filesystem::path& app_data_dir,
-                                                std::string_view theme_id) {
+// The id rule before any path is built, then the guards on the library and the theme directory.
+error::Result<OpenTheme> open_requested_theme(const std::filesystem::path& app_data_dir,
+                                              std::string_view theme_id) {
   if (auto valid = domain::manifest::validate_theme_id(theme_id); !valid) {
     return error::fail(std::move(valid).error());
   }
   const auto library = library_dir(app_data_dir);
-  const auto theme_dir = library / theme_id;
-  const auto manifest_file = theme_dir / kManifestFileName;
-  for (const auto* path : {&library, &theme_dir, &manifest_file}) {
-    if (auto guarded = reject_symlink(*path); !guarded) return error::fail(guarded.error());
+  auto theme_dir = library / theme_id;
+  if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+  if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
+  auto fd = open_theme_dir(AT_FDCWD, theme_dir);
+  if (!fd) return error::fail(io_error("READ_THEME_PATH_FAILED", fd.error()));
+  return OpenTheme{std::move(theme_dir), std::move(*fd)};
+}
+
+// Runs `read` on one version of the theme directory: when a writer moved the directory away
+// meanwhile, whatever `read` found is dropped and the read starts over.
+template <class Read>
+auto read_one_version(const std::filesystem::path& app_data_dir, std::string_view theme_id,
+                      const Read& read) -> decltype(read(std::declval<const OpenTheme&>())) {
+  for (int attempt = 1;; ++attempt) {
+    auto theme = open_requested_theme(app_data_dir, theme_id);
+    if (!theme) return error::fail(std::move(theme).error());
+    auto result = read(*theme);
+    if (attempt == kReadAttempts || still_in_place(theme->fd, AT_FDCWD, theme->path)) {
+      return result;
+    }
   }
-  auto text = read_text_file(manifest_file, "READ_THEME_FAILED");
+}
+
+// The guard on "manifest.json", then the manifest read, checked and compared with the id.
+error::Result<ThemeManifest> read_stored_manifest(const OpenTheme& theme,
+                                                  std::string_view theme_id) {
+  if (auto guarded =
+          reject_symlink_at(theme.fd.get(), kManifestFileName, theme.path / kManifestFileName);
+      !guarded) {
+    return error::fail(guarded.error());
+  }
+  auto text = theme.dir().read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
+                               "READ_THEME_FAILED");
   if (!text) return error::fail(std::move(text).error());
   auto manifest = ThemeManifest::parse_and_validate(*text);
   if (!manifest) return error::fail(std::move(manifest).error());
   if (manifest->id != theme_id) {
     return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
   }
-  return StoredTheme{theme_dir, std::move(*manifest)};
+  return std::move(*manifest);
 }
 
 bool artwork_size_allowed(const struct stat& info) {
@@ -54,58 +85,41 @@ error::CommandError artwork_size_failure() {
                              "Installed theme artwork is missing, empty, or too large.");
 }
 
-// The artwork file, which must be a regular file of 1 to 16 MiB. Its metadata and its bytes come
-// from one open file, so what was measured is what is read; O_NONBLOCK keeps a FIFO planted in
-// its place from stalling the read.
-error::Result<std::vector<std::uint8_t>> read_artwork_file(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+// The artwork file, which must be a regular file of 1 to 16 MiB; what was measured is what is
+// read, from one open file.
+error::Result<std::vector<std::uint8_t>> read_artwork_file(const OpenTheme& theme,
+                                                           const std::string& name) {
+  auto bytes = platform::read_stored_file_at<std::vector<std::uint8_t>>(
+      theme.fd.get(), name, domain::manifest::kMaxArtworkBytes, FinalLink::Refuse);
+  if (!bytes) {
+    if (platform::is_stored_file_fault(bytes.error())) return error::fail(artwork_size_failure());
     // The size rule comes before the read: a socket or an unreadable directory in the artwork's
     // place is no artwork at all, whatever keeps it from being opened.
-    const int open_failure = errno;
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
+    if (::fstatat(theme.fd.get(), name.c_str(), &info, 0) != 0) {
       return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
     }
     if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
-    return error::fail(io_error("READ_THEME_ARTWORK_FAILED", open_failure));
+    return error::fail(io_error("READ_THEME_ARTWORK_FAILED", bytes.error()));
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
-  if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
-  // One byte more than measured shows a file that grew meanwhile; the artwork check then refuses
-  // the length.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
+  if (bytes->empty()) return error::fail(artwork_size_failure());
+  return std::move(bytes).value();
 }
 
-}  // namespace
-
-error::Result<InstalledThemeArtwork> read_installed_theme_artwork(
-    const std::filesystem::path& app_data_dir, std::string_view theme_id) {
-  auto stored = read_stored_manifest(app_data_dir, theme_id);
-  if (!stored) return error::fail(std::move(stored).error());
-  const auto& artwork = stored->manifest.artwork;
+// Every step of the artwork read after the theme directory was opened: the manifest, the guard
+// on the artwork file, its size rule, its bytes and the artwork check.
+error::Result<InstalledThemeArtwork> read_artwork_in(const OpenTheme& theme,
+                                                     std::string_view theme_id) {
+  auto manifest = read_stored_manifest(theme, theme_id);
+  if (!manifest) return error::fail(std::move(manifest).error());
+  const auto& artwork = manifest->artwork;
   const auto extension = extension_for_mime(artwork.mime);
   if (!extension) return error::fail("UNSUPPORTED_IMAGE_TYPE", "Unsupported theme artwork type.");
-  const auto file = stored->dir / artwork_file_name(*extension);
-  if (auto guarded = reject_symlink(file); !guarded) return error::fail(guarded.error());
-  auto bytes = read_artwork_file(file);
+  const std::string name = artwork_file_name(*extension);
+  if (auto guarded = reject_symlink_at(theme.fd.get(), name, theme.path / name); !guarded) {
+    return error::fail(guarded.error());
+  }
+  auto bytes = read_artwork_file(theme, name);
   if (!bytes) return error::fail(std::move(bytes).error());
   if (auto checked = security::image_policy::validate_artwork_bytes(*bytes, artwork); !checked) {
     return error::fail(std::move(checked).error());
@@ -113,28 +127,41 @@ error::Result<InstalledThemeArtwork> read_installed_theme_artwork(
   return InstalledThemeArtwork{.mime = artwork.mime, .bytes = std::move(*bytes)};
 }
 
+}  // namespace
+
+error::Result<InstalledThemeArtwork> read_installed_theme_artwork(
+    const std::filesystem::path& app_data_dir, std::string_view theme_id) {
+  return read_one_version(app_data_dir, theme_id,
+                          [&](const OpenTheme& theme) { return read_artwork_in(theme, theme_id); });
+}
+
 error::Result<EditableInstalledTheme> read_installed_theme_for_edit(
     const std::filesystem::path& app_data_dir, std::string_view theme_id) {
-  auto stored = read_stored_manifest(app_data_dir, theme_id);
-  if (!stored) return error::fail(std::move(stored).error());
-  auto summary = installed_theme_summary(stored->dir, stored->manifest);
-  if (!summary) return error::fail(std::move(summary).error());
-  auto draft = read_local_draft(stored->dir, stored->manifest);
-  if (!draft) return error::fail(std::move(draft).error());
-  auto artwork = read_installed_theme_artwork(app_data_dir, theme_id);
-  if (!artwork) return error::fail(std::move(artwork).error());
-  const auto& art = stored->manifest.art;
-  return EditableInstalledTheme{
-      .summary = std::move(*summary),
-      .localDraft = std::move(*draft),
-      .focusX = art.focusX,
-      .focusY = art.focusY,
-      .portraitFocusX = art.portraitFocusX,
-      .portraitFocusY = art.portraitFocusY,
-      .safeArea = std::string(domain::manifest::to_text(art.safeArea)),
-      .mime = std::move(artwork->mime),
-      .bytes = std::move(artwork->bytes),
-  };
+  return read_one_version(app_data_dir, theme_id,
+                          [&](const OpenTheme& theme) -> error::Result<EditableInstalledTheme> {
+                            auto manifest = read_stored_manifest(theme, theme_id);
+                            if (!manifest) return error::fail(std::move(manifest).error());
+                            auto summary = summary_in(theme.dir(), *manifest);
+                            if (!summary) return error::fail(std::move(summary).error());
+                            auto draft = read_local_draft_in(theme.dir(), *manifest);
+                            if (!draft) return error::fail(std::move(draft).error());
+                            // The artwork read with all of its steps, from the same version of the
+                            // directory.
+                            auto artwork = read_artwork_in(theme, theme_id);
+                            if (!artwork) return error::fail(std::move(artwork).error());
+                            const auto& art = manifest->art;
+                            return EditableInstalledTheme{
+                                .summary = std::move(*summary),
+                                .localDraft = std::move(*draft),
+                                .focusX = art.focusX,
+                                .focusY = art.focusY,
+                                .portraitFocusX = art.portraitFocusX,
+                                .portraitFocusY = art.portraitFocusY,
+                                .safeArea = std::string(domain::manifest::to_text(art.safeArea)),
+                                .mime = std::move(artwork->mime),
+                                .bytes = std::move(artwork->bytes),
+                            };
+                          });
 }
 
 }  // namespace services::theme_store

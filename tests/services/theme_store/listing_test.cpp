@@ -140,12 +140,6 @@ TEST_F(Listing, OneFaultyThemeFailsTheWholeListing) {
   } cases[] = {
       {"no manifest", [](const fs::path& t) { fs::remove(t / "manifest.json"); },
        "READ_THEME_FAILED", ""},
-      {"manifest that is a FIFO",
-       [](const fs::path& t) {
-         fs::remove(t / "manifest.json");
-         ASSERT_EQ(::mkfifo((t / "manifest.json").c_str(), 0600), 0);
-       },
-       "INVALID_MANIFEST_JSON", ""},
       {"manifest not JSON", [](const fs::path& t) { write(t / "manifest.json", "{"); },
        "INVALID_MANIFEST_JSON", ""},
       {"manifest breaks a rule",

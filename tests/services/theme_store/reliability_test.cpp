@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -309,6 +310,45 @@ TEST(StoreReliability, SaveThatOverlapsAnInstallNeverUndoesIt) {
     EXPECT_EQ(edit->summary.source, "web");
     EXPECT_EQ(edit->summary.name, "Installed");
   }
+}
+
+// Reads of one id while saves of it commit again and again: every theme on disk stays whole, so
+// every read gives one whole version, old or new, and none reports the theme as corrupt.
+TEST(StoreReliability, ReadsRacingSavesSeeOneWholeVersion) {
+  test_support::TempDir temp;
+  const auto app = temp.path();
+  const Versions v;
+  ASSERT_TRUE(ts::save_local_theme(app, v.local[0], v.art[0]));
+  const auto name_of = [&](const Bytes& art) { return art == v.art[0] ? "Local A" : "Local B"; };
+
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (unsigned i = 1; i <= 300; ++i) {
+      EXPECT_TRUE(ts::save_local_theme(app, v.local[i % 2], v.art[i % 2]));
+    }
+    writing = false;
+  });
+  std::map<std::string, int> faults;
+  int reads = 0;
+  while (writing) {
+    reads += 3;
+    const auto listed = ts::list_installed_themes(app);
+    if (!listed) ++faults["listing " + listed.error().code];
+    const auto edit = ts::read_installed_theme_for_edit(app, kLocalId);
+    if (!edit) {
+      ++faults["read for edit " + edit.error().code];
+    } else if (!v.is_version(edit->bytes) || !edit->localDraft ||
+               edit->summary.name != name_of(edit->bytes) ||
+               edit->localDraft->name != edit->summary.name) {
+      ++faults["read for edit of two versions"];
+    }
+    const auto art = ts::read_installed_theme_artwork(app, kLocalId);
+    if (!art) ++faults["artwork read " + art.error().code];
+  }
+  writer.join();
+  std::string seen;
+  for (const auto& [what, n] : faults) seen += std::to_string(n) + " " + what + "; ";
+  EXPECT_TRUE(faults.empty()) << seen << "of " << reads << " reads";
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "services/theme_store/theme_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "services/theme_store/fs.h"
+
+namespace services::theme_store {
+
+error::Result<std::string> ThemeDir::read(std::string_view file, std::size_t max_bytes,
+                                          std::string_view code, platform::FinalLink link) const {
+  return read_text_file_at(fd, std::filesystem::path(file), max_bytes, code, link, &refused);
+}
+
+error::Expected<platform::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {
+  platform::Fd dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!dir.open()) return error::unexpected(errno);
+  return dir;
+}
+
+bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(dir.get(), &opened) == 0 &&
+         ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+}  // namespace services::theme_store

@@ -1,0 +1,149 @@
+// Files planted in the library that are no file of their kind: FIFOs, devices, and files longer
+// than any valid one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "domain/local_theme.h"
+#include "domain/manifest.h"
+#include "domain/manifest_json.h"
+#include "json/json.h"
+#include "services/theme_store.h"
+#include "services/theme_store/store_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ts = services::theme_store;
+using namespace store_fixture;
+
+constexpr const char* kLocalId = "local-0123456789ab";
+const std::string kNotRegular = "Not a regular file";
+const std::string kTooLarge = "File is larger than any valid file of its kind";
+
+void fifo(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+// A file of `size` bytes that takes no room on disk.
+void sparse(const fs::path& path, std::uint64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+}
+
+struct Planted {
+  const char* label;
+  std::function<void(const fs::path& theme)> plant;
+  std::string message;
+  const char* file;  // the file planted: "manifest.json" or "theme.json"
+};
+
+const std::vector<Planted>& planted_cases() {
+  static const std::vector<Planted> cases = {
+      {"manifest a FIFO", [](const fs::path& t) { fifo(t / "manifest.json"); }, kNotRegular,
+       "manifest.json"},
+      {"manifest one byte longer than any stored one",
+       [](const fs::path& t) {
+         sparse(t / "manifest.json", domain::manifest::kMaxStoredManifestBytes + 1);
+       },
+       kTooLarge, "manifest.json"},
+      {"local document a FIFO", [](const fs::path& t) { fifo(t / "theme.json"); }, kNotRegular,
+       "theme.json"},
+      {"local document one byte longer than any stored one",
+       [](const fs::path& t) {
+         sparse(t / "theme.json", domain::local_theme::kMaxStoredDocumentBytes + 1);
+       },
+       kTooLarge, "theme.json"},
+  };
+  return cases;
+}
+
+TEST(PlantedFiles, ListingLeavesOutOnlyThatTheme) {
+  auto cases = planted_cases();
+  // The listing follows a link at "manifest.json": to an endless device, say.
+  cases.push_back({"manifest a link to /dev/zero",
+                   [](const fs::path& t) {
+                     fs::remove(t / "manifest.json");
+                     fs::create_symlink("/dev/zero", t / "manifest.json");
+                   },
+                   "", ""});
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::TempDir temp;
+    const auto art = png(16, 16);
+    ASSERT_TRUE(
+        ts::install_verified_theme(temp.path(), web_manifest("aurora", "Aurora", art), art));
+    ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
+    c.plant(temp.path() / "themes" / kLocalId);
+    const auto themes = ts::list_installed_themes(temp.path());
+    ASSERT_TRUE(themes) << themes.error().code << ": " << themes.error().message;
+    ASSERT_EQ(themes->size(), 1u);
+    EXPECT_EQ((*themes)[0].id, "aurora");
+  }
+}
+
+TEST(PlantedFiles, ReadsByIdAndTheLocalSaveFailWithTheirReadCodes) {
+  for (const Planted& c : planted_cases()) {
+    SCOPED_TRACE(c.label);
+    test_support::TempDir temp;
+    ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
+    c.plant(temp.path() / "themes" / kLocalId);
+    const bool manifest = std::string(c.file) == "manifest.json";
+
+    const auto artwork = ts::read_installed_theme_artwork(temp.path(), kLocalId);
+    if (manifest) {
+      ASSERT_FALSE(artwork);
+      EXPECT_EQ(artwork.error().code, "READ_THEME_FAILED");
+      EXPECT_EQ(artwork.error().message, c.message);
+    } else {
+      EXPECT_TRUE(artwork) << artwork.error().message;  // reads no "theme.json"
+    }
+
+    const auto edit = ts::read_installed_theme_for_edit(temp.path(), kLocalId);
+    ASSERT_FALSE(edit);
+    EXPECT_EQ(edit.error().code, manifest ? "READ_THEME_FAILED" : "READ_LOCAL_THEME_FAILED");
+    EXPECT_EQ(edit.error().message, c.message);
+
+    // A save reads only the stored "theme.json".
+    const auto saved = ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4));
+    if (manifest) {
+      EXPECT_TRUE(saved) << saved.error().message;
+    } else {
+      ASSERT_FALSE(saved);
+      EXPECT_EQ(saved.error().code, "READ_LOCAL_THEME_FAILED");
+      EXPECT_EQ(saved.error().message, c.message);
+    }
+  }
+}
+
+// The bound of a stored manifest is no tighter than what the library writes: a manifest that
+// arrived at its download limit, with the longest list that indentation lengthens most.
+TEST(StoredManifestBound, HoldsTheIndentedFormOfTheLargestArrivingManifest) {
+  test_support::TempDir temp;
+  const auto art = png(16, 16);
+  auto manifest = web_manifest("aurora", "Aurora", art);
+  // Each further platform adds `"macos",` (8 bytes) to the compact form.
+  const auto room = domain::manifest::kMaxManifestBytes - json::to_compact(manifest).size();
+  manifest.compatibility.platforms.insert(manifest.compatibility.platforms.end(), room / 8,
+                                          domain::manifest::Platform::Macos);
+  ASSERT_LE(json::to_compact(manifest).size(), domain::manifest::kMaxManifestBytes);
+  ASSERT_TRUE(ts::install_verified_theme(temp.path(), manifest, art));
+  const auto stored = fs::file_size(temp.path() / "themes" / "aurora" / "manifest.json");
+  EXPECT_GT(stored, domain::manifest::kMaxManifestBytes);
+  const auto themes = ts::list_installed_themes(temp.path());
+  ASSERT_TRUE(themes) << themes.error().message;
+  EXPECT_EQ(themes->size(), 1u);
+  EXPECT_TRUE(ts::read_installed_theme_artwork(temp.path(), "aurora"));
+}
+
+}  // namespace
