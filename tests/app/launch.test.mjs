@@ -129,6 +129,28 @@ describe("theme links handed over while the page starts", () => {
     assert.deepEqual([...asked].sort(), [...ids].sort());
     assert.equal(nativeWindowCount(), 1);
   });
+
+  test("a link that arrives while the page has no listener goes to its next listener, once", async () => {
+    // The page's own listener goes too: listener ids count from 1 in the window.
+    for (let id = 1; id <= 20; id += 1) {
+      await driver.executeAsyncScript(
+        `const [id, done] = arguments;
+         window.__KESTRO_SHELL__.unlisten("url-scheme://new-url", id).then(done, done);`,
+        id,
+      );
+    }
+    const launch = await runLaunch([link("kept-for-listener")]);
+    assert.equal(launch.code, 0, JSON.stringify(launch));
+    const received = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const shell = window.__KESTRO_SHELL__;
+      const first = [];
+      const second = [];
+      shell.listen("url-scheme://new-url", (p) => first.push(p))
+        .then(() => shell.listen("url-scheme://new-url", (p) => second.push(p)))
+        .then(() => setTimeout(() => done({ first, second }), 300));`);
+    assert.deepEqual(received, { first: [[link("kept-for-listener")]], second: [] });
+  });
 });
 
 describe("launch edge cases", () => {
