@@ -11,7 +11,7 @@ import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
-import { sleep, startDriver } from "./driver.mjs";
+import { nativeWindows, sleep, startDriver } from "./driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");
@@ -35,10 +35,7 @@ const waitUntilNoInstance = async () => {
   assert.equal(busNameOwned(), false, "an earlier instance still holds the bus name");
 };
 
-const nativeWindowCount = () =>
-  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
-    .split("\n")
-    .filter((line) => /^\s+0x[0-9a-f]+ "Kestro Theme": /.test(line)).length;
+const nativeWindowCount = () => nativeWindows().length;
 
 const waitFor = async (condition, ms, what) => {
   const end = Date.now() + ms;
