@@ -24,15 +24,36 @@ std::string JobFailure::describe() const {
   return text;
 }
 
-Runtime::Runtime(Options options) : options_(options) {
+// Once the delegated constructor has finished, a throw here still runs the destructor, which
+// stops the workers already started.
+Runtime::Runtime(Options options) : Runtime(options, Unstarted{}) {
+  if (auto started = start_workers(); !started) {
+    throw std::system_error(started.error(), "cannot create a runtime worker");
+  }
+}
+
+error::Expected<std::unique_ptr<Runtime>, std::string> Runtime::start(Options options) {
+  std::unique_ptr<Runtime> runtime(new Runtime(options, Unstarted{}));
+  if (auto started = runtime->start_workers(); !started) {
+    return error::unexpected(started.error().message());
+  }
+  return runtime;
+}
+
+error::Expected<error::Unit, std::error_code> Runtime::start_workers() {
   std::size_t count = options_.workers;
   if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
   worker_slots_.reserve(count);
   workers_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     auto& slot = *worker_slots_.emplace_back(std::make_unique<WorkerSlot>());
-    workers_.emplace_back([this, &slot] { worker_loop(slot); });
+    try {
+      workers_.emplace_back([this, &slot] { worker_loop(slot); });
+    } catch (const std::system_error& failure) {
+      return error::unexpected(failure.code());
+    }
   }
+  return error::Unit{};
 }
 
 Runtime::~Runtime() {

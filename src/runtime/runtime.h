@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -49,8 +50,13 @@ class Runtime {
     std::chrono::milliseconds blocking_idle_timeout = std::chrono::seconds(10);
   };
 
+  // A worker thread that cannot be created throws std::system_error, as std::thread does, after
+  // the workers already started have stopped.
   Runtime() : Runtime(Options{}) {}
   explicit Runtime(Options options);
+  // The same without the exception: the system's text when a worker thread cannot be created.
+  static error::Expected<std::unique_ptr<Runtime>, std::string> start(Options options);
+  static error::Expected<std::unique_ptr<Runtime>, std::string> start() { return start({}); }
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -70,6 +76,10 @@ class Runtime {
   std::size_t blocking_thread_count() const;
 
  private:
+  struct Unstarted {};
+  Runtime(Options options, Unstarted) : options_(options) {}
+  error::Expected<error::Unit, std::error_code> start_workers();
+
   // Runs (or, when `cancelled`, skips) the job and gives back the continuation for a worker.
   using BlockingJob = std::move_only_function<Task(std::uint64_t id, bool cancelled)>;
 

@@ -9,6 +9,10 @@
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const handlers = new Map();
+  // Events that reach a listener before the answer to its registration has given it a handler
+  // (the shell hands kept theme links to a new listener at once), delivered once it has one.
+  const early = new Map();
+  let registering = 0;
 
   const invoke = (cmd, args = {}) =>
     post(stringify({ cmd: String(cmd), args })).then((answer) => {
@@ -17,11 +21,23 @@
       throw value;
     });
 
-  const listen = (event, handler) =>
-    invoke("shell|listen", { event }).then((id) => {
-      handlers.set(id, handler);
-      return id;
-    });
+  const listen = (event, handler) => {
+    registering += 1;
+    return invoke("shell|listen", { event }).then(
+      (id) => {
+        registering -= 1;
+        handlers.set(id, handler);
+        const waiting = early.get(id) ?? [];
+        early.delete(id);
+        for (const payload of waiting) handler(payload);
+        return id;
+      },
+      (error) => {
+        registering -= 1;
+        throw error;
+      },
+    );
+  };
 
   const unlisten = (event, id) =>
     invoke("shell|unlisten", { event, id }).then(() => {
@@ -30,7 +46,11 @@
 
   const dispatch = (id, payload) => {
     const handler = handlers.get(id);
-    if (handler) handler(payload);
+    if (handler) {
+      handler(payload);
+    } else if (registering > 0) {
+      early.set(id, [...(early.get(id) ?? []), payload]);
+    }
   };
 
   const hidden = (value) => ({ value, writable: false, configurable: false, enumerable: false });

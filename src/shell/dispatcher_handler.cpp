@@ -13,20 +13,30 @@ namespace {
 // The runtime, the network thread and the dispatcher live as long as the shell; the process ends
 // without waiting for commands still running.
 struct Commands {
-  explicit Commands(std::shared_ptr<const lib::ShellHandle> shell)
-      : dispatcher(commands::Context{runtime, std::move(shell), network}) {}
-  runtime::Runtime runtime;
-  services::download::Network network;
+  Commands(std::unique_ptr<runtime::Runtime> started_runtime,
+           std::unique_ptr<services::download::Network> started_network,
+           std::shared_ptr<const lib::ShellHandle> shell)
+      : runtime(std::move(started_runtime)),
+        network(std::move(started_network)),
+        dispatcher(commands::Context{*runtime, std::move(shell), *network}) {}
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::unique_ptr<services::download::Network> network;
   lib::Dispatcher dispatcher;
 };
 
 }  // namespace
 
-CommandHandler make_command_handler(std::shared_ptr<const lib::ShellHandle> shell) {
-  auto commands = std::make_shared<Commands>(std::move(shell));
-  return [commands](lib::IpcRequest request) {
+error::Expected<CommandHandler, std::string> make_command_handler(
+    std::shared_ptr<const lib::ShellHandle> shell) {
+  auto runtime = runtime::Runtime::start();
+  if (!runtime) return error::unexpected("cannot start the command runtime: " + runtime.error());
+  auto network = services::download::Network::start();
+  if (!network) return error::unexpected("cannot start the network thread: " + network.error());
+  auto commands =
+      std::make_shared<Commands>(std::move(*runtime), std::move(*network), std::move(shell));
+  return CommandHandler([commands](lib::IpcRequest request) {
     return commands->dispatcher.dispatch(std::move(request));
-  };
+  });
 }
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include "shell/gtk_color_scheme.h"
 #include "shell/gtk_handles.h"
 #include "shell/gtk_web_window.h"
+#include "shell/launch_links.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 
@@ -37,6 +38,66 @@ std::vector<std::string> scheme_urls(const std::vector<std::string>& args,
     if (has_scheme(args[i], schemes)) urls.push_back(args[i]);
   }
   return urls;
+}
+
+// How long a later launch waits for the running instance to take its arguments. GLib's own
+// default is 25 seconds, and unbounded for the arguments themselves.
+constexpr int kHandOverTimeoutMs = 5000;
+
+// GApplication's object path for an application identifier.
+std::string application_object_path(const std::string& id) {
+  std::string path = "/" + id;
+  std::ranges::replace(path, '.', '/');
+  std::ranges::replace(path, '-', '_');
+  return path;
+}
+
+bool is_dbus_error(const GError* error, const char* name) {
+  if (error == nullptr || !g_dbus_error_is_remote_error(error)) return false;
+  gtk::String remote(g_dbus_error_get_remote_error(error));
+  return remote.str() == name;
+}
+
+enum class HandOver { handed_over, no_running_instance };
+
+// Hands a later launch's arguments and working directory to the running instance through
+// GApplication's own command-line call, so that it arrives exactly as a launch handled by GLib
+// would, but with a bounded wait; GLib's option parser never sees the arguments.
+error::Expected<HandOver, std::string> hand_over(GDBusConnection* bus, const std::string& id,
+                                                 const std::vector<std::string>& args,
+                                                 const std::string& product) {
+  gtk::Error error;
+  auto owned = gtk::Ref<GVariant, g_variant_unref>::adopt(g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", id.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      kHandOverTimeoutMs, nullptr, error.out()));
+  if (!owned) return error::unexpected("single-instance guard: " + error.message());
+  gboolean has_owner = FALSE;
+  g_variant_get(owned.get(), "(b)", &has_owner);
+  if (!has_owner) return HandOver::no_running_instance;
+
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("aay"));
+  for (const auto& arg : args) g_variant_builder_add(&arguments, "^ay", arg.c_str());
+  GVariantBuilder platform;
+  g_variant_builder_init(&platform, G_VARIANT_TYPE_VARDICT);
+  gtk::String cwd(g_get_current_dir());
+  g_variant_builder_add(&platform, "{sv}", "cwd", g_variant_new_bytestring(cwd.get()));
+  auto answer = gtk::Ref<GVariant, g_variant_unref>::adopt(g_dbus_connection_call_sync(
+      bus, id.c_str(), application_object_path(id).c_str(), "org.gtk.Application", "CommandLine",
+      g_variant_new("(oaaya{sv})", "/org/gtk/Application/CommandLine", &arguments, &platform),
+      G_VARIANT_TYPE("(i)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kHandOverTimeoutMs, nullptr,
+      error.out()));
+  if (answer) return HandOver::handed_over;
+  if (g_error_matches(*error.out(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+    return error::unexpected("the running " + product + " does not answer");
+  }
+  // The running instance ended between the two calls.
+  if (is_dbus_error(*error.out(), "org.freedesktop.DBus.Error.ServiceUnknown") ||
+      is_dbus_error(*error.out(), "org.freedesktop.DBus.Error.NameHasNoOwner")) {
+    return HandOver::no_running_instance;
+  }
+  return error::unexpected("single-instance guard: " + error.message());
 }
 
 class GtkShell final : public Shell, public AppHandle, public ShellServices {
@@ -81,24 +142,32 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     for (Plugin plugin : plugins) {
       switch (plugin) {
         case Plugin::single_instance: {
+          auto bus = gtk::Ref<GDBusConnection>::adopt(
+              g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
           // Without a session bus GLib runs the application as its own primary instance.
+          if (bus) {
+            auto handed = hand_over(bus.get(), id, args_, context_.config.product_name);
+            if (!handed) return error::unexpected(std::move(handed).error());
+            if (*handed == HandOver::handed_over) return false;
+          }
           gtk::Error error;
           if (!g_application_register(G_APPLICATION(app_.get()), nullptr, error.out())) {
             return error::unexpected("single-instance guard: " + error.message());
           }
           if (g_application_get_is_remote(G_APPLICATION(app_.get()))) {
-            // Hands the arguments and working directory to the running instance.
-            run_application();
-            return false;
+            // Another launch became the running instance in the meantime.
+            auto handed = hand_over(bus.get(), id, args_, context_.config.product_name);
+            if (!handed) return error::unexpected(std::move(handed).error());
+            if (*handed == HandOver::handed_over) return false;
+            return error::unexpected("single-instance guard: the running " +
+                                     context_.config.product_name + " ended during this launch");
           }
           break;
         }
-        case Plugin::url_scheme: {
+        case Plugin::url_scheme:
           url_scheme_ = true;
-          auto urls = scheme_urls(args_, context_.config.url_schemes);
-          if (!urls.empty()) launch_urls_ = std::move(urls);
+          links_ = LaunchLinks(scheme_urls(args_, context_.config.url_schemes));
           break;
-        }
         case Plugin::opener:
           opener_ = true;
           break;
@@ -126,9 +195,16 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   }
 
   // ShellServices
-  std::optional<std::vector<std::string>> launch_urls() const override { return launch_urls_; }
+  std::optional<std::vector<std::string>> launch_urls() override { return links_.launch_urls(); }
   std::uint32_t listen(const std::string& event) override {
-    return window_ ? window_->listen(event) : 0;
+    if (!window_) return 0;
+    const std::uint32_t id = window_->listen(event);
+    if (event == kNewUrlEvent) {
+      if (auto kept = links_.take_for_listener(); !kept.empty()) {
+        window_->emit(event, json_text(kept));
+      }
+    }
+    return id;
   }
   void unlisten(const std::string& event, std::uint32_t id) override {
     if (window_) window_->unlisten(event, id);
@@ -156,11 +232,10 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
 
  private:
   void run_application() {
-    std::vector<char*> argv;
-    for (auto& a : args_) argv.push_back(a.data());
-    const int argc = static_cast<int>(argv.size());
-    argv.push_back(nullptr);
-    g_application_run(G_APPLICATION(app_.get()), argc, argv.data());
+    // GLib would read some of the arguments as its own options (such as a service mode without a
+    // window); the shell keeps the arguments itself and GLib sees only the program.
+    char* argv[] = {args_.empty() ? nullptr : args_.front().data(), nullptr};
+    g_application_run(G_APPLICATION(app_.get()), argv[0] != nullptr ? 1 : 0, argv);
   }
 
   bool launched_with_automation() const {
@@ -211,10 +286,13 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     g_strfreev(argv);
     const char* cwd = g_application_command_line_get_cwd(line);
     if (self->on_second_launch_) self->on_second_launch_(*self, args, cwd != nullptr ? cwd : "");
-    // The theme links of a later launch reach the page as a new-URL event.
+    // The theme links of a later launch reach the page as a new-URL event, or are kept until the
+    // page can take them.
     if (self->url_scheme_) {
       auto urls = scheme_urls(args, self->context_.config.url_schemes);
-      if (!urls.empty()) self->emit(std::string(kNewUrlEvent), json_text(urls));
+      const bool taken = !urls.empty() && self->window_ &&
+                         self->window_->emit(std::string(kNewUrlEvent), json_text(urls));
+      if (!urls.empty() && !taken) self->links_.keep(urls);
     }
     return 0;
   }
@@ -247,7 +325,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   SecondLaunchCallback on_second_launch_;
   bool url_scheme_ = false;
   bool opener_ = false;
-  std::optional<std::vector<std::string>> launch_urls_;
+  LaunchLinks links_;
   std::optional<std::string> setup_failure_;
   gtk::Ref<GtkApplication> app_;
   gtk::Ref<WebKitWebContext> web_;

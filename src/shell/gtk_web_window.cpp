@@ -201,18 +201,19 @@ void WebWindow::unlisten(const std::string& event, std::uint32_t id) {
   if (it != listeners_.end() && it->second == event) listeners_.erase(it);
 }
 
-void WebWindow::emit(const std::string& event, const std::string& payload_json) {
-  if (view_ == nullptr) return;
+bool WebWindow::emit(const std::string& event, const std::string& payload_json) {
+  if (view_ == nullptr) return false;
   std::string calls;
   for (const auto& [id, name] : listeners_) {
     if (name == event) calls += "d(" + std::to_string(id) + ",p);";
   }
-  if (calls.empty()) return;
+  if (calls.empty()) return false;
   const std::string script =
       "(()=>{const d=window.__KESTRO_SHELL_DISPATCH__;if(!d)return;const p=" + payload_json + ";" +
       calls + "})()";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+  return true;
 }
 
 bool WebWindow::page_is_local() const {

@@ -40,7 +40,8 @@ class WebWindow final : public Window {
   WebKitWebView* web_view() const { return view_; }
   std::uint32_t listen(const std::string& event);
   void unlisten(const std::string& event, std::uint32_t id);
-  void emit(const std::string& event, const std::string& payload_json);
+  // False when the page has no listener of `event`, so nothing was delivered.
+  bool emit(const std::string& event, const std::string& payload_json);
 
  private:
   explicit WebWindow(Options options) : options_(options) {}

@@ -64,12 +64,9 @@ int run(int argc, char** argv) {
   shell::Builder builder;
   builder.plugin_single_instance(on_second_launch).plugin_url_scheme().plugin_opener();
 
-  auto resources = executable_dir();
-  if (!resources) return stop(running_failure(resources.error()));
-  builder.invoke_handler(shell::make_command_handler(
-      std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME"))));
-
-  // The context is built on a thread of its own with a generous stack, and waited for.
+  // The context is built on a thread of its own with a generous stack, and waited for. It comes
+  // before the command runtime's threads, so that a process short of room for threads fails
+  // here with the message that names this thread.
   ContextJob job;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -86,6 +83,15 @@ int run(int argc, char** argv) {
     return stop("failed to create the shell context: " +
                 (job.result ? job.result->error() : std::string("no result")));
   }
+
+  // The command runtime and the network thread start with the shell; their failure is the
+  // shell's.
+  auto resources = executable_dir();
+  if (!resources) return stop(running_failure(resources.error()));
+  auto handler = shell::make_command_handler(
+      std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME")));
+  if (!handler) return stop(running_failure(handler.error()));
+  builder.invoke_handler(std::move(*handler));
 
   auto shell = builder.build(std::move(**job.result), argc, argv);
   if (!shell) return stop(running_failure(shell.error()));

@@ -24,7 +24,7 @@ class ShellServices {
  public:
   virtual ~ShellServices() = default;
   // Null when the application was launched without theme links.
-  virtual std::optional<std::vector<std::string>> launch_urls() const = 0;
+  virtual std::optional<std::vector<std::string>> launch_urls() = 0;
   virtual std::uint32_t listen(const std::string& event) = 0;
   virtual void unlisten(const std::string& event, std::uint32_t id) = 0;
   virtual void emit(const std::string& event, const std::string& payload_json) = 0;

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { until } from "selenium-webdriver";
-import { invoke, sleep, startApp as launch, startDriver } from "./driver.mjs";
+import { invoke, nativeWindows, sleep, startApp as launch, startDriver } from "./driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");
@@ -31,13 +31,6 @@ const declineImport = async (driver, themeId) => {
   assert.match(await dialog.getText(), new RegExp(`^确认从以下 HTTPS 清单导入主题“${themeId}”吗？`));
   await dialog.dismiss();
 };
-// The application's top-level windows on the X display, as the display server sees them.
-const nativeWindows = () =>
-  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
-    .split("\n")
-    .map((line) => line.match(/^\s+(0x[0-9a-f]+) "Kestro Theme": .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/))
-    .filter(Boolean)
-    .map(([, id, w, h, x, y]) => ({ id, width: +w, height: +h, x: +x, y: +y }));
 
 const notAllowed = (name) =>
   `shell command ${name} is not allowed by the permission grant of window \`main\``;

@@ -1,12 +1,20 @@
 // What the application test files share: the WebKitWebDriver process, the application's sessions
 // and calls through the page's script bridge.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The application's top-level windows on the X display, as the display server sees them.
+export const nativeWindows = () =>
+  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
+    .split("\n")
+    .map((line) => line.match(/^\s+(0x[0-9a-f]+) "Kestro Theme": .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/))
+    .filter(Boolean)
+    .map(([, id, w, h, x, y]) => ({ id, width: +w, height: +h, x: +x, y: +y }));
 
 export const freePort = async () => {
   const server = createServer().listen(0, "127.0.0.1");

@@ -28,7 +28,7 @@ let driver;
 before(async () => {
   mkdirSync(shots, { recursive: true });
   webDriver = await startDriver({ ...process.env, HOME: home });
-  driver = await startApp(webDriver.url, app, []);
+  driver = await startPage();
 });
 
 after(async () => {
@@ -37,10 +37,17 @@ after(async () => {
   rmSync(home, { recursive: true, force: true });
 });
 
+// The application with its page drawn: React draws the frame after the document's load event.
+const startPage = async () => {
+  const started = await startApp(webDriver.url, app, []);
+  await started.wait(until.elementLocated(By.css("aside.icon-rail")), PATIENCE);
+  return started;
+};
+
 const restart = async () => {
   await driver.quit();
   driver = null;
-  driver = await startApp(webDriver.url, app, []);
+  driver = await startPage();
 };
 
 const buttonNamed = (name) => driver.findElement(By.css(`button[aria-label="${name}"]`));

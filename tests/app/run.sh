@@ -9,4 +9,4 @@ trap 'rm -rf "$home"' EXIT
 cd "$here"
 # No test may hang the suite: each has two minutes, the whole run fifteen.
 HOME="$home" KT_APP="$app" timeout --kill-after=10 900 xvfb-run -a -s "-screen 0 1600x1000x24" \
-  dbus-run-session -- node --test --test-timeout=120000 --test-concurrency=1 --test-reporter=spec app.test.mjs frame.test.mjs
+  dbus-run-session -- node --test --test-timeout=120000 --test-concurrency=1 --test-reporter=spec app.test.mjs frame.test.mjs launch.test.mjs

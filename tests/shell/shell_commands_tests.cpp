@@ -19,7 +19,7 @@ struct FakeServices final : shell::ShellServices {
   bool url_scheme = true;
   bool opener = true;
 
-  std::optional<std::vector<std::string>> launch_urls() const override { return urls; }
+  std::optional<std::vector<std::string>> launch_urls() override { return urls; }
   std::uint32_t listen(const std::string& event) override {
     const auto id = static_cast<std::uint32_t>(listeners.size() + 1);
     listeners[id] = event;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -227,12 +228,35 @@ void Network::Impl::loop() {
   for (auto& transfer : unstarted) finish(std::move(transfer), CURLE_ABORTED_BY_CALLBACK);
 }
 
-Network::Network() : impl_(std::make_unique<Impl>()) {
+Network::Network(Unstarted) : impl_(std::make_unique<Impl>()) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   impl_->multi = curl_multi_init();
   // Every hop has a connection of its own: nothing is multiplexed onto another hop's connection.
   curl_multi_setopt(impl_->multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
-  impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
+}
+
+// Once the delegated constructor has finished, a throw here still runs the destructor.
+Network::Network() : Network(Unstarted{}) {
+  if (auto started = start_thread(); !started) {
+    throw std::system_error(started.error(), "cannot create the network thread");
+  }
+}
+
+error::Expected<std::unique_ptr<Network>, std::string> Network::start() {
+  std::unique_ptr<Network> network(new Network(Unstarted{}));
+  if (auto started = network->start_thread(); !started) {
+    return error::unexpected(started.error().message());
+  }
+  return network;
+}
+
+error::Expected<error::Unit, std::error_code> Network::start_thread() {
+  try {
+    impl_->thread = std::thread([impl = impl_.get()] { impl->loop(); });
+  } catch (const std::system_error& failure) {
+    return error::unexpected(failure.code());
+  }
+  return error::Unit{};
 }
 
 Network::~Network() {
@@ -241,7 +265,7 @@ Network::~Network() {
     impl_->stopping = true;
   }
   curl_multi_wakeup(impl_->multi);
-  impl_->thread.join();
+  if (impl_->thread.joinable()) impl_->thread.join();
   curl_multi_cleanup(impl_->multi);
   curl_global_cleanup();
 }

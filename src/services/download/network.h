@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "error/result.h"
@@ -28,7 +29,10 @@ using Completion = std::move_only_function<void(error::Result<Response>)>;
 
 class Network {
  public:
+  // Throws std::system_error, as std::thread does, when the thread cannot be created.
   Network();
+  // The same without the exception: the system's text when the thread cannot be created.
+  static error::Expected<std::unique_ptr<Network>, std::string> start();
   // Requests still running end with "DOWNLOAD_FAILED" before the thread stops.
   ~Network();
   Network(const Network&) = delete;
@@ -42,6 +46,10 @@ class Network {
   void send(HttpsClient client, std::uint64_t limit, Completion done);
 
  private:
+  struct Unstarted {};
+  explicit Network(Unstarted);
+  error::Expected<error::Unit, std::error_code> start_thread();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
