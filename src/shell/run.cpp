@@ -41,12 +41,12 @@ void on_second_launch(shell::AppHandle& app, std::vector<std::string>, std::stri
   (void)window->set_focus();
 }
 
-// The resource directory: the executable's own, which holds "resources/nimbrel-skin".
-error::Expected<std::filesystem::path, std::string> executable_dir() {
+// The resource directory, found from the running executable's own path.
+error::Expected<std::filesystem::path, std::string> executable_resource_dir() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return error::unexpected(ec.message());
-  return exe.parent_path();
+  return resource_dir_for_executable(exe);
 }
 
 struct ContextJob {
@@ -64,7 +64,7 @@ int run(int argc, char** argv) {
   shell::Builder builder;
   builder.plugin_single_instance(on_second_launch).plugin_url_scheme().plugin_opener();
 
-  auto resources = executable_dir();
+  auto resources = executable_resource_dir();
   if (!resources) return stop(running_failure(resources.error()));
   builder.invoke_handler(shell::make_command_handler(
       std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME"))));
