@@ -7,17 +7,23 @@ function(kt_desktop_exec_argument out path)
   if(path MATCHES "[\r\n]")
     message(FATAL_ERROR "a desktop entry cannot start a program whose path holds a line break: ${path}")
   endif()
-  # The Exec key's own quoting: the whole argument in double quotes, with a backslash before
-  # each double quote, backtick, dollar sign and backslash.
-  string(REPLACE "\\" "\\\\" quoted "${path}")
-  string(REPLACE "\"" "\\\"" quoted "${quoted}")
-  string(REPLACE "`" "\\`" quoted "${quoted}")
-  string(REPLACE "$" "\\$" quoted "${quoted}")
-  # The key's value is a string, whose escapes are undone before the quoting: every backslash is
-  # written twice once more. A percent sign would start a field code, so it is written twice too.
-  string(REPLACE "\\" "\\\\" quoted "${quoted}")
+  set(quoted "${path}")
+  # An argument with a reserved character is quoted: the whole argument in double quotes, with a
+  # backslash before each double quote, backtick, dollar sign and backslash. Others stay bare,
+  # because xdg-open's generic mode takes the program as the Exec key's first word, quotes and all.
+  if(path MATCHES "[ \t\"'\\<>~|&;$*?#()`]")
+    string(REPLACE "\\" "\\\\" quoted "${quoted}")
+    string(REPLACE "\"" "\\\"" quoted "${quoted}")
+    string(REPLACE "`" "\\`" quoted "${quoted}")
+    string(REPLACE "$" "\\$" quoted "${quoted}")
+    # The key's value is a string, whose escapes are undone before the quoting: every backslash
+    # is written twice once more.
+    string(REPLACE "\\" "\\\\" quoted "${quoted}")
+    set(quoted "\"${quoted}\"")
+  endif()
+  # A percent sign would start a field code.
   string(REPLACE "%" "%%" quoted "${quoted}")
-  set(${out} "\"${quoted}\"" PARENT_SCOPE)
+  set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
 # kt_write_desktop_entry(TEMPLATE OUTPUT EXECUTABLE IDENTIFIER)

@@ -30,3 +30,15 @@ run_ctest() {
     return 1
   fi
 }
+
+# run_counted LOG COMMAND...: runs a test script whose last line is "passed failed", into LOG;
+# adds its counts to the caller's passed and failed and shows its failures.
+run_counted() {
+  local log=$1 ok bad
+  shift
+  "$@" >"$log" 2>&1 || true
+  read -r ok bad < <(tail -n 1 "$log" | grep -E '^[0-9]+ [0-9]+$' || echo "0 1")
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+  if ((bad > 0)); then grep -A3 FAIL "$log" >&2 || tail -n 20 "$log" >&2; fi
+}
