@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the stages of scripts/test.d (sourced, not run).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 

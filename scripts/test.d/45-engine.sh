@@ -9,7 +9,7 @@ failed=0
 mkdir -p "$root/build"
 
 if (cd "$engine/scripts" && shellcheck -x ./*.sh) &&
-   shellcheck "$root"/tests/engine/*.sh; then
+   shellcheck -x "$root"/tests/engine/*.sh; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))

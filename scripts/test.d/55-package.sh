@@ -3,6 +3,7 @@
 # commands under a temporary home, and the Debian package (cpack) installed with apt-get into a
 # fresh Debian root, where it must start and own theme links.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib-test.sh
 source "$(dirname "$0")/../lib-test.sh"
 "$root/scripts/build.sh" release
 passed=0

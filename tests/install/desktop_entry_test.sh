@@ -3,6 +3,7 @@
 # passes desktop-file-validate, and GLib's launcher starts exactly that executable with the theme
 # link as its one argument. Prints "passed failed" as its last line.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

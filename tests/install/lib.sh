@@ -1,24 +1,10 @@
 # shellcheck shell=bash
-# Helpers of the installation tests (sourced): counted checks; each test prints "passed failed"
-# as its last line.
+# Helpers of the installation tests (sourced).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=SCRIPTDIR/../support/checks.sh
+source "$root/tests/support/checks.sh"
 identifier=$(tr -d '[:space:]' <"$root/config/identifier")
 export link='veruriruraz://install/aurora?source=https://themes.example/aurora.json'
-passed=0
-failed=0
-
-# check WHAT COMMAND...: one check, passed when COMMAND succeeds.
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n' "$what" >&2
-  fi
-}
-
 # quiet COMMAND...: runs COMMAND; its output is shown only when it fails.
 quiet() {
   local out
@@ -34,9 +20,4 @@ valid_entries() {
     quiet desktop-file-validate "$1/share/applications/$identifier.desktop"
   check "appstreamcli validate" \
     quiet appstreamcli validate --no-net --pedantic "$1/share/metainfo/$identifier.metainfo.xml"
-}
-
-report() {
-  echo "$passed $failed"
-  ((failed == 0))
 }

@@ -7,6 +7,7 @@
 #   unshare --mount --propagation private bash package_test.sh DEB WORK SCREENSHOT
 # Prints "passed failed" as its last line.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 deb=$(realpath "$1")
 work=$(realpath "$2")

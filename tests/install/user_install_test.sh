@@ -4,6 +4,7 @@
 # registration for theme links, the screenshot of the installed application, and an uninstall
 # that leaves none of the installed files. Prints "passed failed" as its last line.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
