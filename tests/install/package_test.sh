@@ -62,11 +62,11 @@ stop_in_root() {
   wait_for test -z "$(pids_in_root)"
 }
 trap 'stop_in_root; kill "$xvfb" 2>/dev/null' EXIT
-# wait_for COMMAND...: COMMAND succeeds within 20 seconds.
+# wait_for COMMAND...: COMMAND succeeds within 30 seconds.
 wait_for() {
-  local _
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
-  return 1
+  local end=$((SECONDS + 30))
+  while ((SECONDS < end)); do "$@" && return 0; sleep 0.1; done
+  "$@"
 }
 wait_for test -s "$work/display"
 DISPLAY=":$(head -n 1 "$work/display")"
@@ -76,6 +76,11 @@ in_root() {
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 has_window() { DISPLAY=$DISPLAY xwininfo -root -tree | grep -qF "\"$identifier\")"; }
+# painted: a screenshot of the display shows more than a blank window.
+painted() {
+  DISPLAY=$DISPLAY import -window root "$shot" 2>/dev/null &&
+    (($(identify -format '%k' "$shot") > 100))
+}
 # started_with_link: a process in the root runs the installed application with the link.
 started_with_link() {
   local p
@@ -94,8 +99,8 @@ check "xdg-mime names the entry as the handler of theme links" \
 in_root /usr/bin/kestro-theme >"$work/app.log" 2>&1 &
 app=$!
 check "the installed application shows its window, classed by the identifier" wait_for has_window
+check "the installed application paints its page" wait_for painted
 check "the installed application keeps running" kill -0 "$app"
-DISPLAY=$DISPLAY import -window root "$shot" 2>/dev/null
 stop_in_root
 in_root xdg-open "$link" >"$work/open.log" 2>&1 &
 check "a link opened with xdg-open starts the installed application with the link" \
