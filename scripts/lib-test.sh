@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the stages of scripts/test.d (sourced, not run).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -29,4 +30,16 @@ run_ctest() {
     record "$(( ${total:-0} - ${failed:-1} ))" "${failed:-1}"
     return 1
   fi
+}
+
+# run_counted LOG COMMAND...: runs a test script whose last line is "passed failed", into LOG;
+# adds its counts to the caller's passed and failed and shows its failures.
+run_counted() {
+  local log=$1 ok bad
+  shift
+  "$@" >"$log" 2>&1 || true
+  read -r ok bad < <(tail -n 1 "$log" | grep -E '^[0-9]+ [0-9]+$' || echo "0 1")
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+  if ((bad > 0)); then grep -A3 FAIL "$log" >&2 || tail -n 20 "$log" >&2; fi
 }

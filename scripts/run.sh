@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Installs every dependency, builds the application, registers it for theme links
-# (veruriruraz://) and starts it on the current display. Without a display it starts it on a
-# virtual display, saves a screenshot of the window, prints where, and stops it.
+# Installs every dependency, builds the application, installs it into ~/.local, registers it
+# there for theme links (veruriruraz://) and starts the installed application on the current
+# display. Without a display it starts it on a virtual display, saves a screenshot of the window,
+# prints where, and stops it. scripts/uninstall.sh removes the installed files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
-app="$root/build/release/src/shell/kestro-theme"
 
-# Theme links open the application through a freedesktop desktop entry for the user.
-apps_dir="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
-mkdir -p "$apps_dir"
-sed -e "s|@EXEC@|$app|" -e "s|@ICON@|$root/config/icons/128x128.png|" \
-  "$root/config/kestro-theme.desktop.in" >"$apps_dir/kestro-theme.desktop"
-desktop-file-validate "$apps_dir/kestro-theme.desktop"
+prefix="$HOME/.local"
+log="$root/build/install.log"
+if ! cmake --install "$root/build/release" --prefix "$prefix" >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: installing into $prefix failed" >&2
+  exit 1
+fi
+app="$prefix/bin/kestro-theme"
+id=$(tr -d '[:space:]' <"$root/config/identifier")
+# The list of installed files stays with the installation, for scripts/uninstall.sh.
+cp "$root/build/release/install_manifest.txt" "$prefix/share/$id/install_manifest.txt"
+
+# Theme links open the application through its desktop entry, named by the identifier.
+apps_dir="$prefix/share/applications"
+desktop-file-validate "$apps_dir/$id.desktop"
+# The entry that this script once wrote, pointing into the build folder.
+rm -f "$apps_dir/kestro-theme.desktop"
 update-desktop-database -q "$apps_dir" 2>/dev/null || true
-xdg-mime default kestro-theme.desktop x-scheme-handler/veruriruraz 2>/dev/null || true
+xdg-mime default "$id.desktop" x-scheme-handler/veruriruraz 2>/dev/null || true
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$app" "$@"
@@ -31,4 +42,4 @@ xvfb-run -a -s "-screen 0 1280x820x24" dbus-run-session -- bash -c '
   import -window root "$KT_SHOT"
   kill "$pid"
   wait "$pid" 2>/dev/null || true' run "$@" >/dev/null 2>&1
-echo "no display: the application ran on a virtual display; screenshot of its window: $shot"
+echo "no display: the installed application ran on a virtual display; screenshot of its window: $shot"

@@ -1,5 +1,7 @@
 #include "app_paths.h"
 
+#include <system_error>
+
 #include "build_config.h"
 
 namespace lib {
@@ -11,6 +13,14 @@ error::Expected<std::filesystem::path, std::string> home_from_env(const char* ho
 
 std::filesystem::path app_data_dir_in(const std::filesystem::path& home) {
   return home / "Library" / "Application Support" / build_config::kAppIdentifier;
+}
+
+std::filesystem::path resource_dir_for_executable(const std::filesystem::path& exe) {
+  const auto beside = exe.parent_path();
+  auto installed = beside.parent_path() / "share" / build_config::kAppIdentifier;
+  std::error_code ec;
+  if (std::filesystem::is_directory(installed / "resources" / "nimbrel-skin", ec)) return installed;
+  return beside;
 }
 
 FixedShellHandle::FixedShellHandle(std::filesystem::path resource_dir, const char* home)

@@ -20,6 +20,11 @@ error::Expected<std::filesystem::path, std::string> home_from_env(const char* ho
 // "Library/Application Support/" + the application identifier, inside the home directory.
 std::filesystem::path app_data_dir_in(const std::filesystem::path& home);
 
+// The resource directory of the executable at `exe`: in the installed layout the application's
+// data directory "<exe dir>/../share/<identifier>", when it holds "resources/nimbrel-skin";
+// otherwise the executable's own directory, as in the build folder.
+std::filesystem::path resource_dir_for_executable(const std::filesystem::path& exe);
+
 // A path service whose answers are fixed when it is made: the resource directory as given, the
 // home directory from the value HOME had at start-up.
 class FixedShellHandle final : public ShellHandle {

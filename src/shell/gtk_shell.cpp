@@ -127,6 +127,9 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
       return error::unexpected(std::string("cannot open display ") +
                                (display != nullptr ? display : ""));
     }
+    // The window's class is the identifier, as the desktop entry's StartupWMClass says; set after
+    // GTK's start-up, which sets its own. The program name stays: it names the web view's data.
+    gdk_set_program_class(id.c_str());
     const bool guarded = std::ranges::find(plugins, Plugin::single_instance) != plugins.end();
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                                 (guarded ? 0 : G_APPLICATION_NON_UNIQUE));

@@ -41,12 +41,12 @@ void on_second_launch(shell::AppHandle& app, std::vector<std::string>, std::stri
   (void)window->set_focus();
 }
 
-// The resource directory: the executable's own, which holds "resources/nimbrel-skin".
-error::Expected<std::filesystem::path, std::string> executable_dir() {
+// The resource directory, found from the running executable's own path.
+error::Expected<std::filesystem::path, std::string> executable_resource_dir() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return error::unexpected(ec.message());
-  return exe.parent_path();
+  return resource_dir_for_executable(exe);
 }
 
 struct ContextJob {
@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
 
   // The command runtime and the network thread start with the shell; their failure is the
   // shell's.
-  auto resources = executable_dir();
+  auto resources = executable_resource_dir();
   if (!resources) return stop(running_failure(resources.error()));
   auto handler = shell::make_command_handler(
       std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME")));

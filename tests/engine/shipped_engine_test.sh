@@ -6,19 +6,8 @@ set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 engine="$root/resources/nimbrel-skin/macos"
 scripts="$engine/scripts"
-passed=0
-failed=0
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    printf 'FAIL: %s\n' "$what" >&2
-  fi
-}
+# shellcheck source=SCRIPTDIR/../support/checks.sh
+source "$root/tests/support/checks.sh"
 
 # run SCRIPT ARGS...: runs a script like the application does; sets out, err and status.
 run() {
@@ -161,5 +150,4 @@ HOME='' run status-nimbrel-skin-macos.sh --json
 check "an empty HOME fails" test "$status" -eq 1
 
 [[ "$HOME" == /tmp/kt-engine-* ]] && rm -rf "$HOME"
-echo "$passed $failed"
-((failed == 0))
+report

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The installed application: the desktop entry's Exec key, the README's run and uninstall
+# commands under a temporary home, and the Debian package (cpack) installed with apt-get into a
+# fresh Debian root, where it must start and own theme links.
+set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib-test.sh
+source "$(dirname "$0")/../lib-test.sh"
+"$root/scripts/build.sh" release
+passed=0
+failed=0
+
+run_counted "$root/build/package-desktop-entry.log" bash "$root/tests/install/desktop_entry_test.sh"
+run_counted "$root/build/package-user-install.log" bash "$root/tests/install/user_install_test.sh"
+
+build="$root/build/release"
+rm -rf "$build/package"
+if (cd "$build" && cpack -G DEB) >"$root/build/package-cpack.log" 2>&1; then
+  deb=$(echo "$build"/package/*.deb)
+  work=$(mktemp -d /tmp/kt-package-XXXXXX)
+  # The root's mounts live in the test's own namespace; from here they are plain folders.
+  trap 'rm -rf --one-file-system "$work"' EXIT
+  run_counted "$root/build/package-deb.log" unshare --mount --propagation private \
+    bash "$root/tests/install/package_test.sh" "$deb" "$work" "$root/build/package-screenshot.png"
+else
+  tail -n 20 "$root/build/package-cpack.log" >&2
+  failed=$((failed + 1))
+fi
+
+echo "package: $passed passed, $failed failed"
+record "$passed" "$failed"
+((failed == 0))
