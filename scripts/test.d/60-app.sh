@@ -43,7 +43,7 @@ asan="$root/build/asan-app"
 page=()
 if [[ -d "$root/web/dist" ]]; then page=(-DKT_PAGE_DIST="$root/web/dist"); fi
 if ! { cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=ON \
-         -DKT_BUILD_BENCH=OFF "${page[@]}" &&
+         -DKT_WERROR=ON -DKT_BUILD_BENCH=OFF "${page[@]}" &&
        cmake --build "$asan" -j "$(nproc)" --target kestro_theme_shell_tests kestro-theme-test; } \
      >"$root/build/asan-app.log" 2>&1; then
   tail -n 40 "$root/build/asan-app.log" >&2

@@ -48,54 +48,73 @@ namespace detail {
 
 Parsed<std::vector<std::uint8_t>> read_byte_list(std::string_view text) {
   // The text has passed the syntax check. The common form, integers 0 to 255 between commas and
-  // white space, is decoded here; anything else takes the general path for its exact message.
+  // white space, is decoded here; where that form ends, the general reader takes over for its
+  // exact words, from that place on, so that a refusal costs no more than reading the list.
   // Only locals are touched in the loop: stores through a byte pointer may alias anything else.
   const char* p = text.data();
   const char* const end = p + text.size();
   const auto is_space = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
-  if (p < end && *p == '[') {
-    // Every element but the last takes at least two bytes ("0,"), so half the length bounds the
-    // count without a counting pass.
-    std::vector<std::uint8_t> bytes(text.size() / 2 + 1);
-    std::uint8_t* out = bytes.data();
-    ++p;
-    while (p < end && is_space(*p)) ++p;
-    if (p < end && *p == ']') return std::vector<std::uint8_t>();
-    for (;;) {
-      while (p < end && is_space(*p)) ++p;
-      unsigned value = 0;
-      int length = 0;
-      const auto left = static_cast<std::size_t>(end - p);
-      if (left >= 4) {
-        length = small_integer(p, value);
-      } else if (left > 0) {
-        std::array<char, 4> tail = {' ', ' ', ' ', ' '};
-        std::memcpy(tail.data(), p, left & 3);
-        length = small_integer(tail.data(), value);
-      }
-      if (length == 0 || value > 255) break;
-      *out++ = static_cast<std::uint8_t>(value);
-      p += length;
-      if (p < end && *p == ',') {
-        ++p;
-        continue;
-      }
-      while (p < end && is_space(*p)) ++p;
-      if (p < end && *p == ',') {
-        ++p;
-        continue;
-      }
-      if (p < end && *p == ']') {
-        bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-        bytes.shrink_to_fit();  // the bound can be twice the count; the command keeps the list
-        return bytes;
-      }
-      break;
-    }
+  if (p == end || *p != '[') {
+    // Not a list at all: the general reader words what it is.
+    TextReader reader(text);
+    std::vector<std::uint8_t> bytes;
+    if (read_text(reader, bytes)) return bytes;
+    return error::unexpected(Error{reader.message()});
   }
-  auto document = parse_document(text);
-  if (!document) return error::unexpected(std::move(document).error());
-  return from_value<std::vector<std::uint8_t>>(*document);
+  // Every element but the last takes at least two bytes ("0,"), so half the length bounds the
+  // count without a counting pass.
+  std::vector<std::uint8_t> bytes(text.size() / 2 + 1);
+  std::uint8_t* out = bytes.data();
+  const auto finish = [&]() -> std::vector<std::uint8_t> {
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    bytes.shrink_to_fit();  // the bound can be twice the count; the command keeps the list
+    return std::move(bytes);
+  };
+  ++p;
+  while (p < end && is_space(*p)) ++p;
+  if (p < end && *p == ']') return std::vector<std::uint8_t>();
+  bool at_element = true;  // where the loop stopped: before an element, or after one
+  for (;;) {
+    while (p < end && is_space(*p)) ++p;
+    unsigned value = 0;
+    int length = 0;
+    const auto left = static_cast<std::size_t>(end - p);
+    if (left >= 4) {
+      length = small_integer(p, value);
+    } else if (left > 0) {
+      std::array<char, 4> tail = {' ', ' ', ' ', ' '};
+      std::memcpy(tail.data(), p, left & 3);
+      length = small_integer(tail.data(), value);
+    }
+    if (length == 0 || value > 255) break;
+    *out++ = static_cast<std::uint8_t>(value);
+    p += length;
+    at_element = false;
+    if (p < end && *p == ',') {
+      ++p;
+      at_element = true;
+      continue;
+    }
+    while (p < end && is_space(*p)) ++p;
+    if (p < end && *p == ',') {
+      ++p;
+      at_element = true;
+      continue;
+    }
+    if (p < end && *p == ']') return finish();
+    break;
+  }
+  // The rest of the list, read element by element with the general reader's rules; every byte
+  // before this place was good.
+  TextReader reader(std::string_view(p, static_cast<std::size_t>(end - p)));
+  for (bool first = at_element;;) {
+    const int step = reader.list_next(first);
+    if (step < 0) return error::unexpected(reader.take_error());
+    if (step == 0) return finish();
+    std::uint8_t byte = 0;
+    if (!read_text(reader, byte)) return error::unexpected(Error{reader.message()});
+    *out++ = byte;
+  }
 }
 
 }  // namespace detail

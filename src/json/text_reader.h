@@ -83,6 +83,8 @@ class TextReader {
   }
   // The failure's text, with " at line L column C" when it has a position.
   Error take_error() const;
+  // The failure's text alone, for a value read out of a text that was already checked.
+  const std::string& message() const { return message_; }
 
   // Called at '[' or '{' before consuming it.
   bool enter() {

@@ -33,6 +33,11 @@ constexpr std::size_t kCaptureLimit = std::size_t{4} << 20;
 
 constexpr std::string_view kTimedOut = "Nimbrel Skin operation timed out.";
 
+// Once the shell has ended, its output is read for at most this long: a process that the script
+// left running in the background may hold the pipes open for good, and the call answers with
+// what was read by then.
+constexpr auto kReadGrace = std::chrono::seconds(1);
+
 std::string os_text(int code) {
   return std::strerror(code);
 }
@@ -212,13 +217,14 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   for (Stream& s : streams) ::fcntl(s.fd.get(), F_SETFL, O_NONBLOCK);
 
   // Both pipes are read while the script runs, so a script that prints more than a pipe holds
-  // still ends; once it has ended, reading goes on to the end of both streams, but never past
-  // the limit, so that a background process holding the pipes cannot keep the call waiting.
+  // still ends; once it has ended, reading goes on to the end of both streams, but for no longer
+  // than the grace, so that a background process holding the pipes cannot keep the call waiting.
   std::optional<int> status;
+  Clock::time_point read_until = deadline;
   for (;;) {
     const bool streams_open = streams[0].fd.open() || streams[1].fd.open();
     if (status && !streams_open) break;
-    if (Clock::now() >= deadline) {
+    if (Clock::now() >= read_until) {
       if (status) break;
       kill_and_reap(pid);
       return error::fail("ENGINE_TIMEOUT", kTimedOut);
@@ -232,7 +238,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
       owner[count] = &s;
       fds[count++] = pollfd{s.fd.get(), POLLIN, 0};
     }
-    const int ready = ::poll(fds.data(), count, poll_timeout_ms(deadline));
+    const int ready = ::poll(fds.data(), count, poll_timeout_ms(read_until));
     if (ready < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
@@ -243,6 +249,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
       if (fds[i].revents == 0) continue;
       if (owner[i] == nullptr) {
         status = reap(pid);
+        read_until = Clock::now() + kReadGrace;
         continue;
       }
       if (!owner[i]->drain()) {

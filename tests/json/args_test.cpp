@@ -5,6 +5,7 @@
 
 #include "json/json.h"
 #include "records.h"
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -99,6 +100,75 @@ TEST(JsonArgs, LargeByteListMatchesGeneralReader) {
   const auto args = json::Args::parse(text);
   ASSERT_TRUE(args);
   EXPECT_EQ(**args->get<Bytes>("imageBytes"), bytes);
+}
+
+TEST(JsonArgs, ByteListRefusalNamesTheFirstBadElement) {
+  struct Case {
+    const char* list;
+    const char* message;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"[0,1,256]", "invalid value: integer `256`, expected u8"},
+           {"[ 255 ,\n-1 ]", "invalid value: integer `-1`, expected u8"},
+           {"[1000]", "invalid value: integer `1000`, expected u8"},
+           {"[7,1.5,7]", "invalid type: floating point `1.5`, expected u8"},
+           {"[0,1e2]", "invalid type: floating point `100.0`, expected u8"},
+           {"[-0]", "invalid type: floating point `-0.0`, expected u8"},
+           {"[18446744073709551616]",
+            "invalid type: floating point `18446744073709552000.0`, expected u8"},
+           {R"([12,"x"])", R"(invalid type: string "x", expected u8)"},
+           {R"(["a\"b\n"])", R"(invalid type: string "a\"b\n", expected u8)"},
+           {"[1,[2,300],256]", "invalid type: sequence, expected u8"},
+           {R"([{"a":1}])", "invalid type: map, expected u8"},
+           {"[1, null]", "invalid type: null, expected u8"},
+           {"[true]", "invalid type: boolean `true`, expected u8"},
+           {R"([0,256,"x"])", "invalid value: integer `256`, expected u8"},
+           {R"("x")", R"(invalid type: string "x", expected a sequence)"},
+           {R"({"a":[1]})", "invalid type: map, expected a sequence"},
+           {"7", "invalid type: integer `7`, expected a sequence"},
+           {"null", "invalid type: null, expected a sequence"},
+       }) {
+    SCOPED_TRACE(c.list);
+    // The same element after a long run of good ones, where the fast path is well under way.
+    std::string long_list = c.list;
+    if (long_list.starts_with('[')) {
+      std::string run;
+      for (int i = 0; i < 1000; ++i) run += std::to_string(i % 256) + ",";
+      long_list.insert(1, run);
+    }
+    for (const std::string& list : {std::string(c.list), long_list}) {
+      const auto args = json::Args::parse("{\"bytes\":" + list + "}");
+      ASSERT_TRUE(args) << args.error().message;
+      EXPECT_EQ(failure<Bytes>(*args, "bytes"), c.message);
+    }
+  }
+}
+
+TEST(JsonArgs, RefusingALargeByteListCostsNoMoreMemoryThanReadingIt) {
+  Bytes bytes(std::size_t{4} << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  bytes.back() = 7;
+  std::string valid = "{\"bytes\":";
+  json::write_byte_list(valid, bytes);
+  valid += "}";
+  std::string bad = valid;
+  bad.replace(bad.size() - 3, 1, "256");
+  ASSERT_TRUE(bad.ends_with(",256]}"));
+
+  const auto rise = [](const std::string& text, bool accepted) {
+    return test_support::peak_rise_kib([&] {
+      const auto args = json::Args::parse(text);
+      ASSERT_TRUE(args);
+      const auto list = args->get<Bytes>("bytes");
+      ASSERT_TRUE(list);
+      EXPECT_EQ(list->has_value(), accepted);
+    });
+  };
+  const auto reading = rise(valid, true);
+  const auto refusing = rise(bad, false);
+  if (!reading || !refusing) GTEST_SKIP() << "the peak resident size cannot be reset here";
+  EXPECT_LE(*refusing, *reading * 3 / 2)
+      << "KiB: reading " << *reading << ", refusing " << *refusing;
 }
 
 }  // namespace

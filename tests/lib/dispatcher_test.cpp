@@ -36,14 +36,15 @@ struct ByteCount {
 
 template <>
 struct json::Record<Echo> {
-  static constexpr std::string_view name = "Echo";
+  // No message of these tests names the record.
+  [[maybe_unused]] static constexpr std::string_view name = "Echo";
   static constexpr auto members = std::make_tuple(json::field("themeId", &Echo::theme_id),
                                                   json::field("confirmed", &Echo::confirmed));
 };
 
 template <>
 struct json::Record<ByteCount> {
-  static constexpr std::string_view name = "ByteCount";
+  [[maybe_unused]] static constexpr std::string_view name = "ByteCount";
   static constexpr auto members = std::make_tuple(json::field("count", &ByteCount::count));
 };
 

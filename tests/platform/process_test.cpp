@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -126,13 +128,28 @@ TEST_F(RunFixed, LargeOutputOnBothStreamsDoesNotDeadlock) {
   EXPECT_GE(result->err.size(), 1048576u);
 }
 
-TEST_F(RunFixed, BackgroundChildHoldingThePipesDoesNotHangTheCall) {
-  const auto start = std::chrono::steady_clock::now();
-  auto result = run_fixed({script("sleep 8 &\necho started")}, 2);
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(result.has_value()) << result.error().message;
-  EXPECT_EQ(result->out, "started");
-  EXPECT_LT(took, std::chrono::seconds(3));
+TEST_F(RunFixed, BackgroundChildHoldingThePipesDoesNotHoldTheAnswer) {
+  // The shell ends at once; what it started keeps both pipes open far beyond the limit.
+  const std::string pids = (dir_.path() / "pids").string();
+  struct Case {
+    const char* body;
+    bool success;
+    const char* text;  // standard output on success, the message on failure
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"sleep 30 &\necho $! >>\"$1\"\necho started", true, "started"},
+           {"sleep 30 &\necho $! >>\"$1\"\necho 'went wrong' >&2\nexit 4", false, "went wrong"},
+       }) {
+    SCOPED_TRACE(c.body);
+    const auto start = std::chrono::steady_clock::now();
+    auto result = run_fixed({script(c.body), pids}, 10);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result.has_value(), c.success);
+    EXPECT_EQ(c.success ? result->out : result.error().message, c.text);
+    EXPECT_LT(took, std::chrono::seconds(4)) << "the limit is 10 s, the grace after the end 1 s";
+  }
+  std::ifstream started(pids);
+  for (pid_t pid = 0; started >> pid;) ::kill(pid, SIGKILL);
 }
 
 TEST_F(RunFixed, ScriptsStartWithDefaultSignalHandling) {

@@ -2,6 +2,12 @@
 import { useEffect, useRef } from "react";
 
 export const HIGHLIGHT_DURATION_MS = 4200;
+export const REDUCED_MOTION_QUERY = "(prefers-reduced-motion: reduce)";
+
+/** The stylesheet's reduced-motion rule does not reach a scroll that a script asks for. */
+function scrollBehavior(): ScrollBehavior {
+  return typeof window.matchMedia === "function" && window.matchMedia(REDUCED_MOTION_QUERY).matches ? "auto" : "smooth";
+}
 
 /**
  * Runs while the library is shown; `revision` is anything whose change should
@@ -22,7 +28,7 @@ export function useHighlight(themeId: string | null, revision: unknown, onDone: 
       const card = [...document.querySelectorAll<HTMLElement>("[data-theme-id]")].find(
         (element) => element.dataset.themeId === themeId,
       );
-      card?.scrollIntoView?.({ behavior: "smooth", block: "center" });
+      card?.scrollIntoView?.({ behavior: scrollBehavior(), block: "center" });
     });
     const timer = window.setTimeout(() => done.current(), HIGHLIGHT_DURATION_MS);
     return () => {

@@ -1,5 +1,7 @@
-// A controllable `window.matchMedia` for the dark-scheme query (jsdom has none).
+// A controllable `window.matchMedia` for the dark-scheme query (jsdom has none); the system asks
+// for no reduced motion.
 import { DARK_SCHEME_QUERY } from "../../src/lib/appearance";
+import { REDUCED_MOTION_QUERY } from "../../src/library/useHighlight";
 
 export interface FakeColorScheme {
   setDark(dark: boolean): void;
@@ -22,6 +24,9 @@ export function installFakeColorScheme(dark: boolean): FakeColorScheme {
     dispatchEvent: () => true,
   } as unknown as MediaQueryList;
   window.matchMedia = (media: string) => {
+    if (media === REDUCED_MOTION_QUERY) {
+      return { matches: false, media } as MediaQueryList;
+    }
     if (media !== DARK_SCHEME_QUERY) {
       throw new Error(`unexpected media query ${media}`);
     }

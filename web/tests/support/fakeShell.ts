@@ -1,4 +1,5 @@
 // A stand-in for the desktop shell's script bridge that records every call and answers from a table.
+import { act } from "@testing-library/react";
 import type { EngineStatus } from "../../src/bridge/records";
 import { NEW_URL_EVENT, type KestroShellBridge } from "../../src/bridge/shell";
 
@@ -38,6 +39,13 @@ export interface FakeShell {
   /** Delivers an event as the native side would. */
   emit(event: string, payload: unknown): void;
   listenerCount(event: string): number;
+  /**
+   * Lets the page run until it stops making progress: every answer that can arrive has arrived,
+   * and the calls and renders that followed have happened. Waits by the page's own steps, never by
+   * a clock, so a slow or loaded machine changes how long it takes, not what it sees. An answer
+   * held back by the test (a deferred promise) stays pending.
+   */
+  settled(): Promise<void>;
 }
 
 /** Installs the fake as `window.__KESTRO_SHELL__`; `removeFakeShell` takes it away again. */
@@ -53,18 +61,23 @@ export function installFakeShell(responders: Record<string, Responder> = {}): Fa
   );
   const listeners = new Map<number, { event: string; handler: (payload: unknown) => void }>();
   let nextId = 1;
+  let answered = 0;
 
   const answer = async (cmd: string, args: Record<string, unknown>): Promise<unknown> => {
     calls.push({ cmd, args });
-    const responder = table.get(cmd);
-    if (responder === undefined) {
-      throw `Command ${cmd} not found`;
+    try {
+      const responder = table.get(cmd);
+      if (responder === undefined) {
+        throw `Command ${cmd} not found`;
+      }
+      const result = await responder(args);
+      if (result instanceof Rejection) {
+        throw result.value;
+      }
+      return result;
+    } finally {
+      answered += 1;
     }
-    const result = await responder(args);
-    if (result instanceof Rejection) {
-      throw result.value;
-    }
-    return result;
   };
 
   const bridge: KestroShellBridge = {
@@ -96,6 +109,19 @@ export function installFakeShell(responders: Record<string, Responder> = {}): Fa
       }
     },
     listenerCount: (event) => [...listeners.values()].filter((listener) => listener.event === event).length,
+    settled: async () => {
+      for (;;) {
+        const progress = calls.length + answered;
+        // One task turn runs every promise reaction that is ready; act then commits the renders
+        // and effects that they caused, which may make further calls.
+        await act(async () => {
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        });
+        if (calls.length + answered === progress) {
+          return;
+        }
+      }
+    },
   };
 }
 

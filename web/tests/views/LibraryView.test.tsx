@@ -1,10 +1,10 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../../src/App";
 import type { InstalledThemeSummary } from "../../src/bridge/records";
 import { deferred } from "../support/deferred";
-import { INSTALLED, installFakeShell, reject, removeFakeShell, type Responder } from "../support/fakeShell";
+import { INSTALLED, installFakeShell, reject, removeFakeShell, type FakeShell, type Responder } from "../support/fakeShell";
 
 const DAY = new Date(2026, 11, 10, 12).getTime();
 
@@ -61,8 +61,17 @@ function familyGrid(): HTMLElement {
   return grid;
 }
 
-async function familyApplyButtons() {
-  await screen.findByRole("button", { name: "定制极光二主题" });
+/**
+ * Shows the page and lets it take in every answer. The page renders the whole application, and the
+ * first accessible-name query of a file is slow, so waiting for an element against a clock fails on
+ * a loaded machine; the page's own progress decides when to look.
+ */
+async function showApp(fake: FakeShell) {
+  render(<App />);
+  await fake.settled();
+}
+
+function familyApplyButtons() {
   return within(familyGrid()).getAllByRole("button", { name: "应用" });
 }
 
@@ -73,8 +82,7 @@ function artworkReads(fake: ReturnType<typeof shell>) {
 describe("library families", () => {
   it("shows one card per artwork with the newest version's texts, and the versions count only where there are several", async () => {
     const fake = shell();
-    render(<App />);
-    await screen.findByRole("img", { name: "极光二主题封面" });
+    await showApp(fake);
     const [shared, single] = cards();
     expect(cards()).toHaveLength(2);
     expect(shared).toHaveAttribute("data-theme-id", "local-aurora");
@@ -87,30 +95,31 @@ describe("library families", () => {
     expect(within(single!).getByText("浅色")).toBeInTheDocument();
     expect(within(single!).getByText("更新于 时间未知 · 修订 1")).toBeInTheDocument();
     expect(within(single!).queryByRole("button", { name: /个版本/ })).toBeNull();
-    expect(await within(single!).findByRole("img", { name: "黄昏主题封面" })).toHaveAttribute("src", "blob:artwork-2");
+    expect(within(shared!).getByRole("img", { name: "极光二主题封面" })).toHaveAttribute("src", "blob:artwork-1");
+    expect(within(single!).getByRole("img", { name: "黄昏主题封面" })).toHaveAttribute("src", "blob:artwork-2");
     expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]);
   });
 
   it("reads nothing again when a reload keeps each family's primary", async () => {
     const user = userEvent.setup();
     const fake = shell();
-    render(<App />);
-    await screen.findByRole("img", { name: "黄昏主题封面" });
+    await showApp(fake);
+    expect(screen.getByRole("img", { name: "黄昏主题封面" })).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
-    await waitFor(() => expect(fake.names().filter((name) => name === "list_installed_themes")).toHaveLength(3));
+    await fake.settled();
+    expect(fake.names().filter((name) => name === "list_installed_themes")).toHaveLength(3);
     expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]);
     const newer = theme({ id: "dusk-2", name: "黄昏二", artworkSha256: "sha-b", modifiedAt: DAY + 1 });
     fake.respond("list_installed_themes", () => [AURORA_OLD, DUSK, AURORA_NEW, newer]);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
-    await screen.findByRole("img", { name: "黄昏二主题封面" });
+    await fake.settled();
+    expect(screen.getByRole("img", { name: "黄昏二主题封面" })).toBeInTheDocument();
     expect(artworkReads(fake)).toEqual(["local-aurora", "dusk", "dusk-2"]);
     expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:artwork-2");
   });
 
   it("disables customise and apply without an installed engine, but never the cover", async () => {
-    shell();
-    render(<App />);
-    await screen.findByRole("img", { name: "极光二主题封面" });
+    await showApp(shell());
     for (const name of ["定制", "应用"]) {
       for (const button of within(familyGrid()).getAllByRole("button", { name })) {
         expect(button).toBeDisabled();
@@ -122,14 +131,15 @@ describe("library families", () => {
   it("offers a retry on the cover after a failed read, which reads again", async () => {
     const user = userEvent.setup();
     const fake = shell({ read_installed_theme_artwork: () => reject({ code: "READ_THEME_ARTWORK_FAILED", message: "gone" }) });
-    render(<App />);
-    const cover = await screen.findByRole("button", { name: "重新读取黄昏主题封面" });
+    await showApp(fake);
+    const cover = screen.getByRole("button", { name: "重新读取黄昏主题封面" });
     expect(cover).toHaveClass("library-artwork", "failed");
     expect(cover).toHaveTextContent("封面读取失败点击重试");
     expect(screen.queryByRole("status")).toBeNull();
     fake.respond("read_installed_theme_artwork", () => ARTWORK);
     await user.click(cover);
-    expect(await screen.findByRole("img", { name: "黄昏主题封面" })).toBeInTheDocument();
+    await fake.settled();
+    expect(screen.getByRole("img", { name: "黄昏主题封面" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "定制黄昏主题" })).not.toHaveClass("failed");
     expect(artworkReads(fake).filter((id) => id === "dusk")).toHaveLength(2);
   });
@@ -141,19 +151,19 @@ describe("library families", () => {
       list_installed_themes: () => [DUSK],
       read_installed_theme_artwork: () => late.promise,
     });
-    render(<App />);
-    expect(await screen.findByText("正在读取封面")).toBeInTheDocument();
+    await showApp(fake);
+    expect(screen.getByText("正在读取封面")).toBeInTheDocument();
     fake.respond("list_installed_themes", () => []);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
-    await screen.findByText("还没有本地主题");
+    await fake.settled();
+    expect(screen.getByText("还没有本地主题")).toBeInTheDocument();
     await act(async () => late.resolve(ARTWORK));
     expect(URL.createObjectURL).not.toHaveBeenCalled();
   });
 
   it("shows the empty state with its own buttons when nothing is installed", async () => {
-    installFakeShell();
-    render(<App />);
-    expect(await screen.findByRole("heading", { name: "还没有本地主题" })).toBeInTheDocument();
+    await showApp(installFakeShell());
+    expect(screen.getByRole("heading", { name: "还没有本地主题" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "本地上传图片" })).toBeEnabled();
     expect(screen.getByRole("button", { name: "浏览 Web 主题" })).toBeEnabled();
     expect(document.querySelector(".library-page > .library-grid")).toBeNull();
@@ -162,15 +172,14 @@ describe("library families", () => {
 
 describe("versions dialog", () => {
   async function openVersions(user: ReturnType<typeof userEvent.setup>) {
-    const button = await screen.findByRole("button", { name: "2 个版本" });
+    const button = screen.getByRole("button", { name: "2 个版本" });
     await user.click(button);
     return { button, dialog: screen.getByRole("dialog", { name: "极光二的版本" }) };
   }
 
   it("lists the versions newest first and keeps the focus on the close button when every row is disabled", async () => {
     const user = userEvent.setup();
-    shell();
-    render(<App />);
+    await showApp(shell());
     const { button, dialog } = await openVersions(user);
     expect(dialog).toHaveAttribute("aria-modal", "true");
     const rows = within(dialog).getAllByRole("listitem");
@@ -191,10 +200,8 @@ describe("versions dialog", () => {
 
   it("wraps Tab from the last enabled button to the close button and back", async () => {
     const user = userEvent.setup();
-    shell({ engine_status: () => INSTALLED });
-    render(<App />);
-    const [apply] = await familyApplyButtons();
-    await waitFor(() => expect(apply).toBeEnabled());
+    await showApp(shell({ engine_status: () => INSTALLED }));
+    expect(familyApplyButtons()[0]).toBeEnabled();
     const { dialog } = await openVersions(user);
     const close = within(dialog).getByRole("button", { name: "关闭版本列表" });
     const lastApply = within(dialog).getAllByRole("button", { name: "应用" }).at(-1)!;
@@ -207,8 +214,7 @@ describe("versions dialog", () => {
 
   it("closes on a press on the veil, not on one that starts inside the dialog", async () => {
     const user = userEvent.setup();
-    shell();
-    render(<App />);
+    await showApp(shell());
     const { dialog } = await openVersions(user);
     const backdrop = dialog.parentElement!;
     expect(backdrop).toHaveAttribute("role", "presentation");
@@ -233,11 +239,12 @@ describe("apply flow", () => {
         message: "应用主题需要重启 Kestro，未保存的输入可能丢失。",
       }),
     });
-    render(<App />);
-    const [apply] = await familyApplyButtons();
-    await waitFor(() => expect(apply).toBeEnabled());
+    await showApp(fake);
+    const [apply] = familyApplyButtons();
+    expect(apply).toBeEnabled();
     await user.click(apply!);
-    const dialog = await screen.findByRole("dialog", { name: "需要重启 Kestro" });
+    await fake.settled();
+    const dialog = screen.getByRole("dialog", { name: "需要重启 Kestro" });
     expect(dialog).toHaveTextContent("应用主题需要重启 Kestro，未保存的输入可能丢失。");
     expect(apply).toBeEnabled();
     await user.keyboard("{Escape}");
@@ -262,21 +269,23 @@ describe("apply flow", () => {
           ? { action: "apply", success: true, confirmationRequired: false, message: "已应用主题：极光" }
           : { action: "apply", success: false, confirmationRequired: true, message: "需要重启" },
     });
-    render(<App />);
-    await user.click(await screen.findByRole("button", { name: "2 个版本" }));
+    await showApp(fake);
+    await user.click(screen.getByRole("button", { name: "2 个版本" }));
     const rows = within(screen.getByRole("dialog")).getAllByRole("listitem");
-    await waitFor(() => expect(within(rows[1]!).getByRole("button", { name: "应用" })).toBeEnabled());
+    expect(within(rows[1]!).getByRole("button", { name: "应用" })).toBeEnabled();
     await user.click(within(rows[1]!).getByRole("button", { name: "应用" }));
-    const dialog = await screen.findByRole("dialog", { name: "需要重启 Kestro" });
+    await fake.settled();
+    const dialog = screen.getByRole("dialog", { name: "需要重启 Kestro" });
     expect(screen.queryByRole("dialog", { name: "极光二的版本" })).toBeNull();
     await user.click(within(dialog).getByRole("button", { name: "重启并应用" }));
-    expect(await screen.findByRole("status")).toHaveTextContent("已应用主题：极光");
+    await fake.settled();
+    expect(screen.getByRole("status")).toHaveTextContent("已应用主题：极光");
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(fake.calls.filter((call) => call.cmd === "apply_installed_theme").map((call) => call.args)).toEqual([
       { themeId: "aurora", restartConfirmed: false },
       { themeId: "aurora", restartConfirmed: true },
     ]);
-    await waitFor(() => expect(fake.names().at(-1)).toBe("engine_status"));
+    expect(fake.names().at(-1)).toBe("engine_status");
     expect(fake.names().filter((name) => name === "engine_status")).toHaveLength(2);
   });
 
@@ -284,9 +293,9 @@ describe("apply flow", () => {
     const user = userEvent.setup();
     const answer = deferred();
     const fake = shell({ engine_status: () => INSTALLED, apply_installed_theme: () => answer.promise });
-    render(<App />);
-    const [apply] = await familyApplyButtons();
-    await waitFor(() => expect(apply).toBeEnabled());
+    await showApp(fake);
+    const [apply] = familyApplyButtons();
+    expect(apply).toBeEnabled();
     await user.click(apply!);
     expect(apply).toBeDisabled();
     expect(screen.getByRole("button", { name: "定制极光二主题" })).toBeEnabled();
@@ -302,11 +311,12 @@ describe("apply flow", () => {
       engine_status: () => INSTALLED,
       apply_installed_theme: () => ({ action: "apply", success: true, confirmationRequired: false, message: "已应用主题：极光二" }),
     });
-    render(<App />);
-    const [apply] = await familyApplyButtons();
-    await waitFor(() => expect(apply).toBeEnabled());
+    await showApp(fake);
+    const [apply] = familyApplyButtons();
+    expect(apply).toBeEnabled();
     fake.respond("engine_status", () => reject({ code: "ENGINE_OPERATION_FAILED", message: "status script timed out" }));
     await user.click(apply!);
-    await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(/^status script timed out$/));
+    await fake.settled();
+    expect(screen.getByRole("status")).toHaveTextContent(/^status script timed out$/);
   });
 });
