@@ -24,9 +24,12 @@ struct Commands {
 
 CommandHandler make_command_handler(std::shared_ptr<const lib::ShellHandle> shell) {
   auto commands = std::make_shared<Commands>(std::move(shell));
-  return [commands](lib::IpcRequest request) {
-    return commands->dispatcher.dispatch(std::move(request));
-  };
+  return CommandHandler{[commands](lib::IpcRequest request) {
+                          return commands->dispatcher.dispatch(std::move(request));
+                        },
+                        [commands](std::move_only_function<void()> work) {
+                          commands->runtime.spawn(std::move(work));
+                        }};
 }
 
 }  // namespace shell
