@@ -16,7 +16,7 @@ const { Executor, HttpClient } = require("selenium-webdriver/http");
 
 const [app, roundsText] = process.argv.slice(2);
 const rounds = Number(roundsText ?? 5);
-const IDLE_CALLS = 200;
+const IDLE_CALLS = 2000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const list = (xs) => xs.map((x) => x.toFixed(1)).join(", ");
