@@ -255,7 +255,6 @@ describe("launched without a theme link", () => {
     assert.equal(notText, '0"invalid IPC message"');
     assert.deepEqual(await invoke(driver, "shell|app_version", {}), { resolved: "0.2.4" });
   });
-
 });
 
 describe("the window's page", () => {
