@@ -44,6 +44,13 @@ Parsed<Args> Args::parse(std::string_view text) {
   return args;
 }
 
+std::optional<std::string_view> Args::text(std::string_view key) const {
+  const auto found = std::find_if(members_.begin(), members_.end(),
+                                  [&](const auto& member) { return member.first == key; });
+  if (found == members_.end()) return std::nullopt;
+  return std::string_view(text_).substr(found->second.first, found->second.second);
+}
+
 namespace detail {
 
 Parsed<std::vector<std::uint8_t>> read_byte_list(std::string_view text) {

@@ -50,6 +50,9 @@ class Args {
   template <class T>
   std::optional<Parsed<T>> get(std::string_view key) const;
 
+  // Nullopt when the key is absent; otherwise the member's value exactly as the text wrote it.
+  std::optional<std::string_view> text(std::string_view key) const;
+
  private:
   std::string text_;
   std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>> members_;  // key, span

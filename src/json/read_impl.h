@@ -326,11 +326,9 @@ Parsed<T> from_value(const nlohmann::json& value) {
 
 template <class T>
 std::optional<Parsed<T>> Args::get(std::string_view key) const {
-  const auto found = std::find_if(members_.begin(), members_.end(),
-                                  [&](const auto& member) { return member.first == key; });
-  if (found == members_.end()) return std::nullopt;
-  const std::string_view text =
-      std::string_view(text_).substr(found->second.first, found->second.second);
+  const auto found = this->text(key);
+  if (!found) return std::nullopt;
+  const std::string_view text = *found;
   if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
     return detail::read_byte_list(text);
   } else {

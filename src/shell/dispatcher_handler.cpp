@@ -34,9 +34,12 @@ error::Expected<CommandHandler, std::string> make_command_handler(
   if (!network) return error::unexpected("cannot start the network thread: " + network.error());
   auto commands =
       std::make_shared<Commands>(std::move(*runtime), std::move(*network), std::move(shell));
-  return CommandHandler([commands](lib::IpcRequest request) {
-    return commands->dispatcher.dispatch(std::move(request));
-  });
+  return CommandHandler{[commands](lib::IpcRequest request) {
+                          return commands->dispatcher.dispatch(std::move(request));
+                        },
+                        [commands](std::move_only_function<void()> work) {
+                          commands->runtime->spawn(std::move(work));
+                        }};
 }
 
 }  // namespace shell

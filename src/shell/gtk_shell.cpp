@@ -377,7 +377,9 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 error::Expected<std::unique_ptr<Shell>, std::string> Builder::build(ShellContext context, int argc,
                                                                     char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  auto handler = impl_->handler ? impl_->handler : [](lib::IpcRequest) { return false; };
+  auto handler = impl_->handler;
+  if (!handler.handle) handler.handle = [](lib::IpcRequest) { return false; };
+  if (!handler.spawn) handler.spawn = [](std::move_only_function<void()> work) { work(); };
   auto shell = std::make_unique<GtkShell>(std::move(context), std::move(args), std::move(handler),
                                           impl_->on_second_launch);
   auto primary = shell->setup(impl_->plugins);

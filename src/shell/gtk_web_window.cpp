@@ -10,7 +10,10 @@
 namespace shell::gtk {
 namespace {
 
-using nlohmann::json;
+// Owns a text that the script engine handed over, wherever it goes.
+struct FreeText {
+  void operator()(gchar* text) const { g_free(text); }
+};
 
 // One page call waiting for its answer. Every call is answered exactly once: by the responder,
 // or, if every copy of the responder is dropped unanswered, with a rejection.
@@ -33,9 +36,11 @@ class PendingReply {
 
  private:
   // The reply and the script context belong to the GTK thread: both are used and released there.
+  // The answer's text is made where the answer was given.
   void deliver(lib::Answer answer) {
-    post([reply = reply_, js = js_, answer = std::move(answer)] {
-      const std::string text = (answer.resolved ? "1" : "0") + answer.json;
+    std::string text = std::move(answer.json);
+    text.insert(text.begin(), answer.resolved ? '1' : '0');
+    post([reply = reply_, js = js_, text = std::move(text)] {
       JSCValue* value = jsc_value_new_string(js, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
@@ -64,7 +69,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path == "/" || path.empty()) path = "/" + context->config.window.url;
   const embedded::PageFile* file = nullptr;
-  if (uri.starts_with(std::string(kPageOrigin) + "/")) file = find_page_file(context->files, path);
+  if (is_own_page(uri)) file = find_page_file(context->files, path);
   Error error;
   if (file == nullptr) {
     g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path.c_str());
@@ -111,6 +116,11 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
   const ShellContext& context = *options.context;
   const WindowConfig& config = context.config.window;
   std::unique_ptr<WebWindow> self(new WebWindow(options));
+  // Only the application's own page gets this far with a call (handle_message), so the grant
+  // for the locally served page applies.
+  self->route_ = std::make_shared<const PageCallRoute>(PageCallRoute{
+      &context.config, options.services, Caller{config.label, true}, options.handler->handle,
+      [](std::function<void()> work) { post(std::move(work)); }});
 
   self->content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const std::string allow = std::string(kPageOrigin) + "/*";
@@ -161,6 +171,7 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
   gtk_container_add(GTK_CONTAINER(window), view);
 
   self->load_ = connect(view, "load-changed", &WebWindow::on_load_changed, self.get());
+  self->policy_ = connect(view, "decide-policy", &WebWindow::on_decide_policy, self.get());
   self->destroy_ = connect(window, "destroy", &WebWindow::on_destroy, self.get());
   self->close_ = connect(view, "close", &WebWindow::on_close, self.get());
   const std::string page = std::string(kPageOrigin) + "/" + config.url;
@@ -173,6 +184,7 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
 WebWindow::~WebWindow() {
   if (window_ != nullptr) {
     load_.disconnect();
+    policy_.disconnect();
     close_.disconnect();
     destroy_.disconnect();
   }
@@ -216,10 +228,6 @@ bool WebWindow::emit(const std::string& event, const std::string& payload_json) 
   return true;
 }
 
-bool WebWindow::page_is_local() const {
-  return committed_local_;
-}
-
 gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                WebKitScriptMessageReply* reply, gpointer self) {
   static_cast<WebWindow*>(self)->handle_message(value, reply);
@@ -227,25 +235,38 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void WebWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  // A document that is not the application's own page gets nothing: its message is neither read
+  // nor answered.
+  if (!committed_local_) return;
   lib::Responder respond = responder_for(reply, value);
-  if (!jsc_value_is_string(value)) return reject_text(respond, "invalid IPC message");
-  const String text(jsc_value_to_string(value));
-  const json message = json::parse(text.str(), nullptr, false);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    return reject_text(respond, "invalid IPC message");
+  if (!jsc_value_is_string(value)) return reject_text(respond, std::string(kInvalidMessage));
+  // This thread only takes the text out of the script value: reading the call, running it and
+  // writing its answer happen on a worker, whatever the call's size.
+  std::unique_ptr<gchar, FreeText> text(jsc_value_to_string(value));
+  options_.handler->spawn(
+      [route = route_, text = std::move(text), respond = std::move(respond)]() mutable {
+        handle_page_call(text != nullptr ? text.get() : "", *route, std::move(respond));
+      });
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;  // responses: the web view's own decision
   }
-  const std::string name = message["cmd"].get<std::string>();
-  const std::string args = message.contains("args") ? json_text(message["args"]) : "{}";
-  const Caller caller{options_.context->config.window.label, page_is_local()};
-  if (name.starts_with(kCommandPrefix)) {
-    return run_shell_command(options_.context->config, *options_.services, caller, name, args,
-                             std::move(respond));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const NavigationKind kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                                  ? NavigationKind::new_window
+                                  : NavigationKind::in_window;
+  if (allows_navigation(kind, uri != nullptr ? uri : "")) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
   }
-  // The system's commands are for the application's own page only.
-  if (!caller.local_page) return reject_text(respond, "Command " + name + " not found");
-  if (!(*options_.handler)(lib::IpcRequest{name, args, respond})) {
-    reject_text(respond, "Command " + name + " not found");
-  }
+  return TRUE;
 }
 
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -255,8 +276,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   self->listeners_.clear();
   // The committed document, not an address still loading, decides what the page may call.
   const char* uri = webkit_web_view_get_uri(view);
-  self->committed_local_ =
-      uri != nullptr && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
+  self->committed_local_ = uri != nullptr && is_own_page(uri);
 }
 
 void WebWindow::on_close(WebKitWebView*, gpointer data) {
@@ -268,6 +288,7 @@ void WebWindow::on_close(WebKitWebView*, gpointer data) {
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   self->load_.disconnect();
+  self->policy_.disconnect();
   self->close_.disconnect();
   self->destroy_.disconnect();
   self->window_ = nullptr;

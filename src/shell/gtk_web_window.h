@@ -11,14 +11,15 @@
 
 #include "shell/context.h"
 #include "shell/gtk_handles.h"
+#include "shell/page_call.h"
+#include "shell/page_origin.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
 
 namespace shell::gtk {
 
-// The shell's URL scheme for the embedded page, and the page's address under it.
+// The shell's URL scheme for the embedded page (its origin: kPageOrigin).
 inline constexpr const char* kPageScheme = "kestro";
-inline constexpr std::string_view kPageOrigin = "kestro://localhost";
 
 class WebWindow final : public Window {
  public:
@@ -48,12 +49,15 @@ class WebWindow final : public Window {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
   static void on_close(WebKitWebView*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
-  bool page_is_local() const;
 
   Options options_;
+  // Shared with the calls in flight on the runtime's workers.
+  std::shared_ptr<const PageCallRoute> route_;
   Ref<WebKitUserContentManager> content_;
   GtkWidget* window_ = nullptr;  // owned by the application until destroyed
   WebKitWebView* view_ = nullptr;
@@ -62,6 +66,7 @@ class WebWindow final : public Window {
   std::uint32_t next_listener_ = 1;
   Connection message_;
   Connection load_;
+  Connection policy_;
   Connection close_;
   Connection destroy_;
 };

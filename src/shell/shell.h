@@ -33,8 +33,14 @@ class AppHandle {
 using SecondLaunchCallback =
     std::function<void(AppHandle&, std::vector<std::string> args, std::string cwd)>;
 
-// The handler of every IPC call that is not the shell's own: false when it does not know the name.
-using CommandHandler = std::function<bool(lib::IpcRequest)>;
+// The system's commands as the shell reaches them; both members may be called from any thread.
+struct CommandHandler {
+  // The handler of every IPC call that is not the shell's own: false when it does not know the
+  // name.
+  std::function<bool(lib::IpcRequest)> handle;
+  // Runs work off the GTK thread: the shell reads and answers its page's calls there.
+  std::function<void(std::move_only_function<void()>)> spawn;
+};
 
 class Shell {
  public:

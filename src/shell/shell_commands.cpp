@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/json.h"
+
 namespace shell {
 namespace {
 
@@ -94,8 +96,8 @@ std::optional<std::string> opener_refusal(const std::string& url) {
   return "url " + url + " is not allowed by the opener's scope https://*";
 }
 
-void run_shell_command(const Config& config, ShellServices& services, const Caller& caller,
-                       const std::string& name, const std::string& args_json,
+void run_shell_command(const Config& config, ShellServices& services, const OnGtk& on_gtk,
+                       const Caller& caller, const std::string& name, std::string_view args_json,
                        lib::Responder respond) {
   const auto* info = std::ranges::find(kCommands, name, &CommandInfo::name);
   const bool plugin_present =
@@ -109,39 +111,52 @@ void run_shell_command(const Config& config, ShellServices& services, const Call
                                     " is not allowed by the permission grant of window `" +
                                     caller.window + "`");
   }
-  const json args = json::parse(args_json, nullptr, false);
+  // Text that does not parse has no members, as a value that is no object.
+  auto parsed = ::json::parse_document(args_json);
+  const json args = parsed ? std::move(*parsed) : json();
 
   if (name == "shell|app_name") return resolve(respond, config.product_name);
   if (name == "shell|app_version") return resolve(respond, config.version);
   if (name == "shell|launch_urls") {
-    const auto urls = services.launch_urls();
-    return resolve(respond, urls ? json(*urls) : json(nullptr));
+    return on_gtk([&services, respond = std::move(respond)] {
+      const auto urls = services.launch_urls();
+      resolve(respond, urls ? json(*urls) : json(nullptr));
+    });
   }
   if (name == "shell|listen") {
     auto event = argument<std::string>(args, name, "event", respond);
     if (!event) return;
-    return resolve(respond, services.listen(*event));
+    return on_gtk([&services, event = std::move(*event), respond = std::move(respond)] {
+      resolve(respond, services.listen(event));
+    });
   }
   if (name == "shell|unlisten") {
     auto event = argument<std::string>(args, name, "event", respond);
     if (!event) return;
     auto id = argument<std::uint32_t>(args, name, "id", respond);
     if (!id) return;
-    services.unlisten(*event, *id);
-    return resolve(respond, nullptr);
+    return on_gtk([&services, event = std::move(*event), id = *id, respond = std::move(respond)] {
+      services.unlisten(event, id);
+      resolve(respond, nullptr);
+    });
   }
   if (name == "shell|emit") {
     auto event = argument<std::string>(args, name, "event", respond);
     if (!event) return;
     const json payload = args.is_object() && args.contains("payload") ? args["payload"] : json();
-    services.emit(*event, json_text(payload));
-    return resolve(respond, nullptr);
+    return on_gtk([&services, event = std::move(*event), payload = json_text(payload),
+                   respond = std::move(respond)] {
+      services.emit(event, payload);
+      resolve(respond, nullptr);
+    });
   }
   if (name == "shell|open_url") {
     auto url = argument<std::string>(args, name, "url", respond);
     if (!url) return;
     if (auto refusal = opener_refusal(*url)) return reject_text(respond, *refusal);
-    return services.open_url(*url, std::move(respond));
+    return on_gtk([&services, url = std::move(*url), respond = std::move(respond)] {
+      services.open_url(url, respond);
+    });
   }
   // Known to the shell but outside every grant of this application, so never reached.
   reject_text(respond, "shell command " + name + " is not available");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ namespace shell {
 inline constexpr std::string_view kCommandPrefix = "shell|";
 inline constexpr std::string_view kNewUrlEvent = "url-scheme://new-url";
 
-// What the platform does for the shell's commands; every member runs on the GTK thread.
+// What the platform does for the shell's commands. The plugin queries answer what was fixed
+// before the window opened and may be asked from any thread; every other member runs on the GTK
+// thread.
 class ShellServices {
  public:
   virtual ~ShellServices() = default;
@@ -40,9 +43,14 @@ struct Caller {
   bool local_page = false;
 };
 
-// Runs one shell command after checking the grant; answers through `respond` exactly once.
-void run_shell_command(const Config& config, ShellServices& services, const Caller& caller,
-                       const std::string& name, const std::string& args_json,
+// Runs work on the GTK thread.
+using OnGtk = std::function<void(std::function<void()>)>;
+
+// Runs one shell command after checking the grant; answers through `respond` exactly once. Runs
+// on any thread: the grant, the arguments and the answer's text are dealt with there, and only
+// the services are called through `on_gtk`.
+void run_shell_command(const Config& config, ShellServices& services, const OnGtk& on_gtk,
+                       const Caller& caller, const std::string& name, std::string_view args_json,
                        lib::Responder respond);
 
 // Compact JSON text; bytes that are not UTF-8 (a launch argument can hold any) become U+FFFD

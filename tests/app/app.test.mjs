@@ -4,6 +4,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
+import { createServer } from "node:http";
 import { until } from "selenium-webdriver";
 import { invoke, nativeWindows, sleep, startApp as launch, startDriver } from "./driver.mjs";
 
@@ -223,19 +224,89 @@ describe("launched without a theme link", () => {
     assert.deepEqual(await invoke(driver, "shell|launch_urls", {}), { resolved: null });
   });
 
-  test("a page from elsewhere in the window gets no bridge and no grant", async () => {
-    await driver.get("data:text/html,<title>elsewhere</title><p>elsewhere</p>");
-    const outcome = await driver.executeAsyncScript(`
+  test("a malformed or over-deep message is refused and the application goes on", async () => {
+    const deep = 100000;
+    const cases = [
+      ["nested 100,000 deep", `{"cmd":"validate_theme_manifest","args":${"[".repeat(deep)}${"]".repeat(deep)}}`],
+      ["deep in a member the command ignores", `{"cmd":"shell|app_version","args":{"x":${"{\"a\":".repeat(deep)}1${"}".repeat(deep)}}}`],
+      ["no JSON", "{"],
+      ["no object", "[]"],
+      ["no command name", '{"args":{}}'],
+      ["a command name that is no string", '{"cmd":7}'],
+    ];
+    for (const [what, text] of cases) {
+      const answer = await driver.executeAsyncScript(
+        `const [text, done] = arguments;
+         window.webkit.messageHandlers.kestro.postMessage(text).then(done, (e) => done("error " + e));`,
+        text,
+      );
+      assert.equal(answer, '0"invalid IPC message"', what);
+    }
+    const notText = await driver.executeAsyncScript(`
       const done = arguments[0];
-      const post = (cmd) => window.webkit.messageHandlers.kestro
-        .postMessage(JSON.stringify({ cmd, args: {} }))
-        .then((answer) => JSON.parse(answer.slice(1)));
-      Promise.all([post("shell|launch_urls"), post("engine_status")]).then((answers) =>
-        done({ bridge: "__KESTRO_SHELL__" in window, answers }));`);
-    assert.deepEqual(outcome, {
-      bridge: false,
-      answers: [notAllowed("shell|launch_urls"), "Command engine_status not found"],
+      window.webkit.messageHandlers.kestro.postMessage({ cmd: "shell|app_version" }).then(done);`);
+    assert.equal(notText, '0"invalid IPC message"');
+    assert.deepEqual(await invoke(driver, "shell|app_version", {}), { resolved: "0.2.4" });
+  });
+});
+
+describe("the window's page", () => {
+  let driver;
+  before(async () => {
+    driver = await startApp([]);
+  });
+  after(async () => driver?.quit());
+
+  test("the window cannot be navigated away from the application's page", async () => {
+    // A page elsewhere that, were it ever shown, would post a message deep enough to break a
+    // recursive reader.
+    const requests = [];
+    const server = createServer((request, response) => {
+      requests.push(request.url);
+      response.setHeader("Content-Type", "text/html");
+      response.end(`<title>elsewhere</title><script>
+        const deep = 100000;
+        window.webkit?.messageHandlers?.kestro?.postMessage(
+          '{"cmd":"engine_status","args":' + "[".repeat(deep) + "]".repeat(deep) + "}");
+      </script>`);
     });
+    server.listen(0, "127.0.0.1");
+    await once(server, "listening");
+    const elsewhere = `http://127.0.0.1:${server.address().port}`;
+    const page = await driver.getCurrentUrl();
+    assert.match(page, /^kestro:\/\/localhost\//);
+    try {
+      const attempts = [
+        ["location", `location.href = "${elsewhere}/location"`],
+        ["replace", `location.replace("${elsewhere}/replace")`],
+        ["link", `const a = document.createElement("a"); a.href = "${elsewhere}/link";
+                  document.body.appendChild(a); a.click(); a.remove()`],
+        ["form", `const f = document.createElement("form"); f.action = "${elsewhere}/form";
+                  document.body.appendChild(f); f.submit(); f.remove()`],
+        ["new window", `window.open("${elsewhere}/window")`],
+        ["link to a new window", `const a = document.createElement("a"); a.href = "${elsewhere}/blank";
+                  a.target = "_blank"; document.body.appendChild(a); a.click(); a.remove()`],
+        ["data document", `location.href = "data:text/html,<p>elsewhere</p>"`],
+      ];
+      for (const [what, script] of attempts) {
+        await driver.executeScript(script);
+        await sleep(400);
+        assert.equal(await driver.getCurrentUrl(), page, what);
+        assert.deepEqual(await invoke(driver, "shell|app_version", {}), { resolved: "0.2.4" }, what);
+      }
+      assert.deepEqual(requests, []);
+      assert.equal((await driver.getAllWindowHandles()).length, 1);
+      assert.equal(nativeWindows().length, 1);
+      // Reloading the application's own page stays allowed.
+      await driver.executeScript("location.reload()");
+      await driver.wait(
+        () => driver.executeScript("return document.readyState === 'complete' && !!window.__KESTRO_SHELL__"),
+        10000,
+      );
+      assert.equal(await driver.getCurrentUrl(), page);
+    } finally {
+      server.close();
+    }
   });
 });
 

@@ -5,44 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "fake_services.h"
 #include "shell/context.h"
 
 namespace {
 
-struct FakeServices final : shell::ShellServices {
-  std::optional<std::vector<std::string>> urls;
-  std::map<std::uint32_t, std::string> listeners;
-  std::vector<std::pair<std::string, std::string>> emitted;
-  std::vector<std::string> opened;
-  bool url_scheme = true;
-  bool opener = true;
-
-  std::optional<std::vector<std::string>> launch_urls() override { return urls; }
-  std::uint32_t listen(const std::string& event) override {
-    const auto id = static_cast<std::uint32_t>(listeners.size() + 1);
-    listeners[id] = event;
-    return id;
-  }
-  void unlisten(const std::string&, std::uint32_t id) override { listeners.erase(id); }
-  void emit(const std::string& event, const std::string& payload) override {
-    emitted.emplace_back(event, payload);
-  }
-  void open_url(const std::string& url, lib::Responder respond) override {
-    opened.push_back(url);
-    respond({true, "null"});
-  }
-  bool has_plugin_url_scheme() const override { return url_scheme; }
-  bool has_plugin_opener() const override { return opener; }
-};
+using shell::test::FakeServices;
 
 class ShellCommands : public ::testing::Test {
  protected:
   lib::Answer call(const std::string& name, const std::string& args,
                    shell::Caller caller = {"main", true}) {
     std::vector<lib::Answer> answers;
-    shell::run_shell_command(context.config, services, caller, name, args,
+    shell::run_shell_command(context.config, services, on_gtk, caller, name, args,
                              [&](lib::Answer a) { answers.push_back(std::move(a)); });
     EXPECT_EQ(answers.size(), 1U) << name;
     return answers.empty() ? lib::Answer{} : answers.front();
@@ -50,6 +25,7 @@ class ShellCommands : public ::testing::Test {
 
   shell::ShellContext context = shell::build_context().value();
   FakeServices services;
+  shell::OnGtk on_gtk = [](std::function<void()> work) { work(); };
 };
 
 std::string text(const std::string& s) {
@@ -131,6 +107,39 @@ TEST_F(ShellCommands, OpensOnlyHttpsAddresses) {
   EXPECT_EQ(refused.json,
             text("url http://kestrotheme.site/ is not allowed by the opener's scope https://*"));
   EXPECT_EQ(services.opened.size(), 1U);
+}
+
+TEST_F(ShellCommands, OnlyTheServicesWaitForTheGtkThread) {
+  std::vector<std::function<void()>> queued;
+  on_gtk = [&](std::function<void()> work) { queued.push_back(std::move(work)); };
+  services.urls = std::vector<std::string>{"veruriruraz://install/a?source=x"};
+  struct Case {
+    std::string name, args, answer;
+  };
+  const Case cases[] = {
+      {"shell|launch_urls", "{}", R"(["veruriruraz://install/a?source=x"])"},
+      {"shell|listen", R"({"event":"e"})", "1"},
+      {"shell|unlisten", R"({"event":"e","id":1})", "null"},
+      {"shell|emit", R"({"event":"e","payload":{"deep":[[1]]}})", "null"},
+      {"shell|open_url", R"({"url":"https://kestrotheme.site/"})", "null"},
+  };
+  for (const auto& c : cases) {
+    std::vector<lib::Answer> answers;
+    shell::run_shell_command(context.config, services, on_gtk, {"main", true}, c.name, c.args,
+                             [&](lib::Answer a) { answers.push_back(std::move(a)); });
+    ASSERT_EQ(queued.size(), 1U) << c.name;
+    EXPECT_TRUE(answers.empty()) << c.name;
+    queued.front()();
+    queued.clear();
+    ASSERT_EQ(answers.size(), 1U) << c.name;
+    EXPECT_EQ(answers.front().json, c.answer) << c.name;
+  }
+  EXPECT_EQ(services.emitted,
+            (std::vector<std::pair<std::string, std::string>>{{"e", R"({"deep":[[1]]})"}}));
+  // Refusals and the application's own facts need no GTK work.
+  EXPECT_EQ(call("shell|app_version", "{}").json, "\"0.2.4\"");
+  EXPECT_FALSE(call("shell|listen", "{}").resolved);
+  EXPECT_TRUE(queued.empty());
 }
 
 TEST(OpenerScope, AcceptsHttpsOnly) {
