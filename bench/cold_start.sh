@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cold-start benchmark of the application against a bare WebKitGTK window that shows a static
 # snapshot of the application's first view, on a virtual display, and the compressed size of the
-# embedded page files. Usage: bench/cold_start.sh [ROUNDS]
+# embedded page files. Usage: bench/cold_start.sh [ROUNDS [LABEL=APP...]] (other builds to compare)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release
@@ -14,4 +14,4 @@ trap 'rm -rf "$home"' EXIT
 data="$home/Library/Application Support/$(tr -d '[:space:]' <"$root/config/identifier")"
 HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
   node "$root/bench/cold_start/cold_start.mjs" "$dir/kestro-theme-test" "$dir/minimal-webview" \
-  "$root/build/release/src/harness/kestro-theme-ipc" "$root" "$page_dist" "$data" "${1:-9}" 2>/dev/null
+  "$root/build/release/src/harness/kestro-theme-ipc" "$root" "$page_dist" "$data" "${@:-9}" 2>/dev/null

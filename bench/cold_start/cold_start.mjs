@@ -6,7 +6,9 @@
 //   frame drawn once the card is in the document, in the snapshot its first contentful paint,
 //   which draws that same card.
 // Usage (under xvfb-run and dbus-run-session, with HOME a fresh directory):
-//   node cold_start.mjs APP BASELINE HARNESS RESOURCES PAGE_DIST DATA_DIR [ROUNDS]
+//   node cold_start.mjs APP BASELINE HARNESS RESOURCES PAGE_DIST DATA_DIR [ROUNDS [LABEL=APP...]]
+// Further builds of the application given as LABEL=APP take their turns in the same rounds, so
+// that two versions are compared under the same load.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
@@ -21,7 +23,8 @@ const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../
 const { Capabilities, WebDriver } = require("selenium-webdriver");
 const { Executor, HttpClient } = require("selenium-webdriver/http");
 
-const [app, baseline, harness, resources, pageDist, dataDir, roundsText] = process.argv.slice(2);
+const [app, baseline, harness, resources, pageDist, dataDir, roundsText, ...others] = process.argv.slice(2);
+const apps = [["application", app], ...others.map((text) => text.split(/=(.*)/s).slice(0, 2))];
 const rounds = Number(roundsText ?? 9);
 const home = process.env.HOME;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -89,7 +92,7 @@ async function coldStart(binary, args, { keepDocument = false } = {}) {
     // A static document has the card from its first paint on; in the application the card
     // comes later and is timed by its own frame, unless it was there before anything could watch.
     const staticCard = f.cardAtStart;
-    if (staticCard && binary === app) throw new Error("the card was drawn before the watch began");
+    if (staticCard && binary !== baseline) throw new Error("the card was drawn before the watch began");
     return { fcp: at(f.fcp), card: at(staticCard ? f.fcp : f.card), html: f.html };
   } finally {
     await driver.quit();
@@ -115,13 +118,11 @@ writeFileSync(join(snapshotDir, "index.html"), snapshot);
 const snapshotUrl = pathToFileURL(join(snapshotDir, "index.html")).href;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const results = { app: { fcp: [], card: [] }, snapshot: { fcp: [], card: [] } };
+const results = { snapshot: { fcp: [], card: [] } };
+for (const [label] of apps) results[label] = { fcp: [], card: [] };
 await coldStart(baseline, [snapshotUrl]); // warms the file cache like the run above did for the app
 for (let i = 0; i < rounds; i += 1) {
-  for (const [name, binary, args] of [
-    ["snapshot", baseline, [snapshotUrl]],
-    ["app", app, []],
-  ]) {
+  for (const [name, binary, args] of [["snapshot", baseline, [snapshotUrl]], ...apps.map(([l, a]) => [l, a, []])]) {
     const r = await coldStart(binary, args);
     results[name].fcp.push(r.fcp);
     results[name].card.push(r.card);
@@ -131,15 +132,17 @@ for (let i = 0; i < rounds; i += 1) {
 driverProcess.kill();
 
 const list = (xs) => xs.map((x) => x.toFixed(0)).join(", ");
-const line = (label, xs) => `  ${label} ${median(xs).toFixed(0).padStart(5)} ms   [${list(xs)}]`;
-const ratio = (what, goal) =>
-  `  ratio ${(median(results.app[what]) / median(results.snapshot[what])).toFixed(2)} (goal at most ${goal})`;
+const line = (label, xs) => `  ${label.padEnd(16)} ${median(xs).toFixed(0).padStart(5)} ms   [${list(xs)}]`;
+const report = (what, goal) => {
+  const base = median(results.snapshot[what]);
+  for (const [label] of apps) {
+    console.log(line(label, results[label][what]));
+    console.log(`    ratio to the snapshot ${(median(results[label][what]) / base).toFixed(2)} (goal at most ${goal})`);
+  }
+  console.log(line("static snapshot", results.snapshot[what]));
+};
 console.log(`cold start from the launch request, median of ${rounds} alternating rounds:`);
 console.log("first contentful paint");
-console.log(line("application     ", results.app.fcp));
-console.log(line("static snapshot ", results.snapshot.fcp));
-console.log(ratio("fcp", "1.15"));
+report("fcp", "1.15");
 console.log(`first theme card (library of ${order.length} themes, half local)`);
-console.log(line("application     ", results.app.card));
-console.log(line("static snapshot ", results.snapshot.card));
-console.log(ratio("card", "1.30"));
+report("card", "1.30");

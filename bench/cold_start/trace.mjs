@@ -46,7 +46,9 @@ const CARD = `article.library-card[data-theme-id="${order[0]}"]`;
 const WATCH = `
   const [selector] = arguments;
   if (!window.__coldStart) {
-    const state = { card: null, rendered: null, inserted: null };
+    const state = { card: null, rendered: null, inserted: null, frames: [] };
+    const tick = (t) => { state.frames.push(performance.now()); if (state.frames.length < 40) requestAnimationFrame(tick); };
+    requestAnimationFrame(tick);
     let seen = false;
     const look = () => {
       if (state.rendered === null && document.getElementById("root")?.firstChild) state.rendered = performance.now();
@@ -62,7 +64,7 @@ const WATCH = `
   const paint = performance.getEntriesByName("first-contentful-paint")[0];
   const s = window.__coldStart;
   return { origin: performance.timeOrigin, fcp: paint ? paint.startTime : null, card: s.card,
-           rendered: s.rendered, inserted: s.inserted,
+           rendered: s.rendered, inserted: s.inserted, frames: s.frames,
            nav: performance.getEntriesByType("navigation")[0]?.toJSON(),
            resources: performance.getEntriesByType("resource").map((e) => e.toJSON()) };`;
 
@@ -105,6 +107,7 @@ if (f.fcp !== null) page(f.fcp, "first contentful paint");
 if (f.rendered !== null) page(f.rendered, "first render seen in the document");
 if (f.inserted !== null) page(f.inserted, "first theme card put into the document");
 if (f.card !== null) page(f.card, "frame with the first theme card");
+for (const frame of f.frames) page(frame, "frame");
 rows.sort((a, b) => a.at - b.at);
 console.log("one traced cold start, milliseconds from the launch request:");
 for (const { at, what } of rows) console.log(`${at.toFixed(1).padStart(8)}  ${what}`);
