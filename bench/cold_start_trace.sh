@@ -29,6 +29,10 @@ probe register "$gio" g_application_register
 probe register_done "$gio" 'g_application_register%return'
 probe run "$gio" g_application_run
 probe web_context "$webkit" webkit_web_context_new
+probe web_context_done "$webkit" 'webkit_web_context_new%return'
+probe page_scheme "$webkit" webkit_web_context_register_uri_scheme
+probe automation "$webkit" webkit_web_context_set_automation_allowed
+probe automation_done "$webkit" 'webkit_web_context_set_automation_allowed%return'
 probe command_line "$app" "$(symbol '_ZN5shell12_GLOBAL__N_18GtkShell15on_command_lineEP13_GApplicationP24_GApplicationCommandLinePv')"
 probe window "$app" "$(symbol '_ZN5shell3gtk9WebWindow6createB5cxx11EP15_GtkApplicationP17_WebKitWebContextNS1_7OptionsE')"
 probe load_uri "$webkit" webkit_web_view_load_uri

@@ -89,7 +89,7 @@ const add = (at, what) => rows.push({ at, what });
 const perf = spawnSync("perf", ["script", "-i", perfData, "-F", "comm,tid,time,event"], { encoding: "utf8" });
 for (const line of perf.stdout.split("\n")) {
   const m = /^\s*(\S.*?)\s+(\d+)\s+([\d.]+):\s+(\S+):/.exec(line);
-  if (m) add(Number(m[3]) * 1000 + monotonicToEpoch - start, `${m[4]} (${m[1]} ${m[2]})`);
+  if (m) add(Number(m[3]) * 1000 + monotonicToEpoch - start, `${m[4]} (${m[1]})`);
 }
 const page = (ms, what) => add(f.origin + ms - start, `page: ${what}`);
 const nav = f.nav;
@@ -106,8 +106,16 @@ page(nav.loadEventEnd, "load event ends");
 if (f.fcp !== null) page(f.fcp, "first contentful paint");
 if (f.rendered !== null) page(f.rendered, "first render seen in the document");
 if (f.inserted !== null) page(f.inserted, "first theme card put into the document");
-if (f.card !== null) page(f.card, "frame with the first theme card");
-for (const frame of f.frames) page(frame, "frame");
+if (f.card !== null) page(f.card, "frame with the first theme card (rAF)");
+for (const frame of f.frames) page(frame, "frame drawn");
 rows.sort((a, b) => a.at - b.at);
-console.log("one traced cold start, milliseconds from the launch request:");
-for (const { at, what } of rows) console.log(`${at.toFixed(1).padStart(8)}  ${what}`);
+// Up to the frame with the first card; runs of one event are shown as one line.
+const end = f.origin + (f.card ?? Infinity) - start;
+console.log("one traced cold start, milliseconds from the launch request (uprobes; page timings):");
+for (let i = 0; i < rows.length && rows[i].at <= end; ) {
+  let j = i;
+  while (j + 1 < rows.length && rows[j + 1].what === rows[i].what && rows[j + 1].at <= end) j += 1;
+  const run = j > i ? ` x${j - i + 1}, until ${rows[j].at.toFixed(1)}` : "";
+  console.log(`${rows[i].at.toFixed(1).padStart(8)}  ${rows[i].what}${run}`);
+  i = j + 1;
+}
