@@ -104,7 +104,7 @@ for (const r of f.resources) {
 page(nav.domContentLoadedEventStart, "DOMContentLoaded (module script has run)");
 page(nav.loadEventEnd, "load event ends");
 if (f.fcp !== null) page(f.fcp, "first contentful paint");
-if (f.rendered !== null) page(f.rendered, "first render seen in the document");
+if (f.rendered !== null) page(f.rendered, "first render seen in the document (by a watch set up after the load)");
 if (f.inserted !== null) page(f.inserted, "first theme card put into the document");
 if (f.card !== null) page(f.card, "frame with the first theme card (rAF)");
 for (const frame of f.frames) page(frame, "frame drawn");
