@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # One traced cold start of the application (needs root for perf's uprobes): where the time goes
-# from the launch request to the first theme card. Usage: bench/cold_start_trace.sh
+# from the launch request to the first theme card. Usage: bench/cold_start_trace.sh [APP]
+# (APP: another build of the test build to trace, the release build's by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release
 dir="$root/build/release/src/shell"
-app="$dir/kestro-theme-test"
+app=$(realpath "${1:-$dir/kestro-theme-test}")
 lib() { ldd "$app" | sed -nE "s#^\s*$1 => (\S+).*#\1#p"; }
 gio=$(lib 'libgio-2.0.so.0')
 gtk=$(lib 'libgtk-3.so.0')
