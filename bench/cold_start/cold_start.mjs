@@ -89,11 +89,10 @@ async function coldStart(binary, args, { keepDocument = false } = {}) {
     if (f.fcp === null || f.card === null) throw new Error(`${binary}: no paint or no card`);
     if (!f.cardVisible) throw new Error(`${binary}: the first card is outside the window`);
     const at = (ms) => f.origin + ms - start;
-    // A static document has the card from its first paint on; in the application the card
-    // comes later and is timed by its own frame, unless it was there before anything could watch.
-    const staticCard = f.cardAtStart;
-    if (staticCard && binary !== baseline) throw new Error("the card was drawn before the watch began");
-    return { fcp: at(f.fcp), card: at(staticCard ? f.fcp : f.card), html: f.html };
+    // A card in the document before anything was painted is drawn by the first contentful
+    // paint (always so in the snapshot); one that comes later is timed by its own frame.
+    if (f.cardAtStart && f.paintedAtStart) throw new Error(`${binary}: the card was drawn before the watch began`);
+    return { fcp: at(f.fcp), card: at(f.cardAtStart ? f.fcp : f.card), html: f.html };
   } finally {
     await driver.quit();
   }
