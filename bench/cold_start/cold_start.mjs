@@ -89,10 +89,14 @@ async function coldStart(binary, args, { keepDocument = false } = {}) {
     if (f.fcp === null || f.card === null) throw new Error(`${binary}: no paint or no card`);
     if (!f.cardVisible) throw new Error(`${binary}: the first card is outside the window`);
     const at = (ms) => f.origin + ms - start;
-    // A card in the document before anything was painted is drawn by the first contentful
-    // paint (always so in the snapshot); one that comes later is timed by its own frame.
-    if (f.cardAtStart && f.paintedAtStart) throw new Error(`${binary}: the card was drawn before the watch began`);
-    return { fcp: at(f.fcp), card: at(f.cardAtStart ? f.fcp : f.card), html: f.html };
+    // The static snapshot, and an application whose card was in the document before anything
+    // was painted, draw the card with the first contentful paint; a card that comes later is
+    // timed by its own frame.
+    const byFirstPaint = binary === baseline || f.cardAtStart;
+    if (byFirstPaint && binary !== baseline && f.paintedAtStart) {
+      throw new Error(`${binary}: the card was drawn before the watch began`);
+    }
+    return { fcp: at(f.fcp), card: at(byFirstPaint ? f.fcp : f.card), html: f.html };
   } finally {
     await driver.quit();
   }
