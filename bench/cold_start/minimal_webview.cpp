@@ -1,5 +1,6 @@
 // The baseline of the cold-start benchmark: a bare WebKitGTK window of the application's size that
-// loads an empty page, open to WebDriver automation.
+// loads the address given as its argument (an empty page without one), open to WebDriver
+// automation.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -29,8 +30,12 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
-  webkit_web_view_load_html(view, "<!doctype html><html><head></head><body></body></html>",
-                            "about:blank");
+  if (argc > 1) {
+    webkit_web_view_load_uri(view, argv[1]);
+  } else {
+    webkit_web_view_load_html(view, "<!doctype html><html><head></head><body></body></html>",
+                              "about:blank");
+  }
   gtk_widget_show_all(window);
   gtk_main();
   g_object_unref(context);

@@ -1,5 +1,5 @@
 // Root component: holds the page's shared state, draws the rail and the current view, and talks to the shell.
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
 import type { EngineStatus, InstalledThemeSummary } from "./bridge/records";
 import {
   applyInstalledTheme,
@@ -109,20 +109,23 @@ export function App() {
     themeLinkHandler.current = handleThemeLinks;
   }, [handleThemeLinks]);
 
-  useEffect(() => {
+  // The start-up calls go out as soon as the first drawing is in the document, before the web
+  // view paints it, rather than after that paint: the library's answer then arrives in time for
+  // the next frame. They keep their order, after the look (itself a layout effect).
+  useLayoutEffect(() => {
     void refreshStatus();
     void reloadList();
   }, [refreshStatus, reloadList]);
 
   useEffect(() => guardFileDrops(window), []);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (view === "library") {
       void reloadList();
     }
   }, [view, reloadList]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!inShell()) {
       return undefined;
     }

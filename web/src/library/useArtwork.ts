@@ -27,23 +27,28 @@ export function useArtwork(themeId: string, reader: ArtworkReader | null): Artwo
     let current = true;
     let made = "";
     setState({ url: "", failed: false, loading: true });
-    reader(themeId).then(
-      (answer) => {
-        if (!current) {
-          return;
-        }
-        // The bytes arrive as numbers and are shown through an object URL, never as encoded text.
-        made = URL.createObjectURL(new Blob([Uint8Array.from(answer.bytes)], { type: answer.mime }));
-        setState({ url: made, failed: false, loading: false });
-      },
-      () => {
-        if (current) {
-          setState({ url: "", failed: true, loading: false });
-        }
-      },
-    );
+    const read = () =>
+      reader(themeId).then(
+        (answer) => {
+          if (!current) {
+            return;
+          }
+          // The bytes arrive as numbers and are shown through an object URL, never as encoded text.
+          made = URL.createObjectURL(new Blob([Uint8Array.from(answer.bytes)], { type: answer.mime }));
+          setState({ url: made, failed: false, loading: false });
+        },
+        () => {
+          if (current) {
+            setState({ url: "", failed: true, loading: false });
+          }
+        },
+      );
+    // Sent with the frame that draws the card, so that a library's worth of artwork answers
+    // cannot arrive before that frame and hold it back.
+    const frame = window.requestAnimationFrame(() => void read());
     return () => {
       current = false;
+      window.cancelAnimationFrame(frame);
       if (made !== "") {
         URL.revokeObjectURL(made);
       }

@@ -29,7 +29,7 @@ export function TemplatesSection({ busy, engineInstalled, onCustomise, onApply }
               aria-label={`定制${item.name}模板`}
               onClick={() => onCustomise(item)}
             >
-              <img src={item.imageUrl} alt={`${item.name}模板封面`} />
+              <img src={item.imageUrl} alt={`${item.name}模板封面`} decoding="async" />
             </button>
             <div className="library-card-body">
               <div className="library-card-meta">

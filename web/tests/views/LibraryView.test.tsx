@@ -161,6 +161,39 @@ describe("library families", () => {
     expect(URL.createObjectURL).not.toHaveBeenCalled();
   });
 
+  it("reads a card's artwork only with the frame that draws the card, and nothing for a card gone before it", async () => {
+    const user = userEvent.setup();
+    const frames = new Map<number, FrameRequestCallback>();
+    let nextFrame = 0;
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => {
+      frames.set(++nextFrame, callback);
+      return nextFrame;
+    });
+    vi.spyOn(window, "cancelAnimationFrame").mockImplementation((id) => void frames.delete(id));
+    const drawFrame = () =>
+      act(() => {
+        const due = [...frames.values()];
+        frames.clear();
+        due.forEach((callback) => callback(performance.now()));
+      });
+
+    const fake = shell();
+    render(<App />);
+    await screen.findByRole("button", { name: "定制极光二主题" });
+    expect(artworkReads(fake)).toEqual([]);
+    drawFrame();
+    await waitFor(() => expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]));
+
+    fake.respond("list_installed_themes", () => [theme({ id: "ember", artworkSha256: "sha-c" })]);
+    await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
+    await screen.findByRole("button", { name: "定制ember主题" });
+    fake.respond("list_installed_themes", () => []);
+    await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
+    await screen.findByText("还没有本地主题");
+    drawFrame();
+    expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]);
+  });
+
   it("shows the empty state with its own buttons when nothing is installed", async () => {
     await showApp(installFakeShell());
     expect(screen.getByRole("heading", { name: "还没有本地主题" })).toBeInTheDocument();
