@@ -48,6 +48,11 @@ export interface FakeShell {
   settled(): Promise<void>;
 }
 
+// The page sends some calls with the next animation frame (artwork reads), so a turn of
+// `settled` lasts one frame. Taken before any test can replace it with a spy of its own.
+const realFrame = window.requestAnimationFrame?.bind(window);
+const nextFrame = (then: () => void) => (realFrame ? realFrame(() => then()) : then());
+
 /** Installs the fake as `window.__KESTRO_SHELL__`; `removeFakeShell` takes it away again. */
 export function installFakeShell(responders: Record<string, Responder> = {}): FakeShell {
   const calls: RecordedCall[] = [];
@@ -115,7 +120,7 @@ export function installFakeShell(responders: Record<string, Responder> = {}): Fa
         // One task turn runs every promise reaction that is ready; act then commits the renders
         // and effects that they caused, which may make further calls.
         await act(async () => {
-          await new Promise((resolve) => setTimeout(resolve, 0));
+          await new Promise((resolve) => nextFrame(() => setTimeout(resolve, 0)));
         });
         if (calls.length + answered === progress) {
           return;

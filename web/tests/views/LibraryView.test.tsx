@@ -182,7 +182,8 @@ describe("library families", () => {
     await screen.findByRole("button", { name: "定制极光二主题" });
     expect(artworkReads(fake)).toEqual([]);
     drawFrame();
-    await waitFor(() => expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]));
+    await fake.settled();
+    expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]);
 
     fake.respond("list_installed_themes", () => [theme({ id: "ember", artworkSha256: "sha-c" })]);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
