@@ -9,14 +9,12 @@
 //   node cold_start.mjs APP BASELINE HARNESS RESOURCES PAGE_DIST DATA_DIR [ROUNDS [LABEL=APP...]]
 // Further builds of the application given as LABEL=APP take their turns in the same rounds, so
 // that two versions are compared under the same load.
-import { spawn } from "node:child_process";
-import { once } from "node:events";
 import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { createServer } from "node:net";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { plantLibrary } from "./library.mjs";
+import { startDriver } from "../../tests/app/driver.mjs";
 
 // The WebDriver client is the application tests' own.
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));
@@ -31,18 +29,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const order = plantLibrary({ home, dataDir, harness, resources, count: 50 });
 
-const server = createServer().listen(0, "127.0.0.1");
-await once(server, "listening");
-const port = server.address().port;
-server.close();
-const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
-const url = `http://127.0.0.1:${port}`;
-for (let i = 0; i < 100; i += 1) {
-  try {
-    if ((await fetch(`${url}/status`)).ok) break;
-  } catch {}
-  await sleep(100);
-}
+const { url, stop: stopDriver } = await startDriver();
 
 const CARD = `article.library-card[data-theme-id="${order[0]}"]`;
 
@@ -132,7 +119,7 @@ for (let i = 0; i < rounds; i += 1) {
     await sleep(300);
   }
 }
-driverProcess.kill();
+stopDriver();
 
 const list = (xs) => xs.map((x) => x.toFixed(0)).join(", ");
 const line = (label, xs) => `  ${label.padEnd(16)} ${median(xs).toFixed(0).padStart(5)} ms   [${list(xs)}]`;

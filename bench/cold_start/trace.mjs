@@ -3,14 +3,13 @@
 // the page's from its own navigation, resource and paint timings. Prints a time line from the
 // launch request. Usage (under xvfb-run and dbus-run-session, with HOME a fresh directory):
 //   node trace.mjs APP HARNESS RESOURCES DATA_DIR WORK_DIR PERF_EVENTS...
-import { spawn, spawnSync } from "node:child_process";
-import { once } from "node:events";
+import { spawnSync } from "node:child_process";
 import { chmodSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { createServer } from "node:net";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { plantLibrary } from "./library.mjs";
+import { startDriver } from "../../tests/app/driver.mjs";
 
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));
 const { Capabilities, WebDriver } = require("selenium-webdriver");
@@ -29,18 +28,7 @@ writeFileSync(
 );
 chmodSync(wrapper, 0o755);
 
-const server = createServer().listen(0, "127.0.0.1");
-await once(server, "listening");
-const port = server.address().port;
-server.close();
-const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
-const url = `http://127.0.0.1:${port}`;
-for (let i = 0; i < 100; i += 1) {
-  try {
-    if ((await fetch(`${url}/status`)).ok) break;
-  } catch {}
-  await sleep(100);
-}
+const { url, stop: stopDriver } = await startDriver();
 
 const CARD = `article.library-card[data-theme-id="${order[0]}"]`;
 const WATCH = `
@@ -81,7 +69,7 @@ for (let i = 0; i < 400; i += 1) {
   await sleep(25);
 }
 await driver.quit();
-driverProcess.kill();
+stopDriver();
 await sleep(500);
 
 const rows = [];

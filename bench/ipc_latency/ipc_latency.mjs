@@ -4,10 +4,10 @@
 // Usage (under xvfb-run and dbus-run-session): node ipc_latency.mjs APP [ROUNDS]
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { createServer } from "node:net";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { startDriver } from "../../tests/app/driver.mjs";
 
 // The WebDriver client is the application tests' own.
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));
@@ -21,18 +21,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const list = (xs) => xs.map((x) => x.toFixed(1)).join(", ");
 
-const server = createServer().listen(0, "127.0.0.1");
-await once(server, "listening");
-const port = server.address().port;
-server.close();
-const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
-const url = `http://127.0.0.1:${port}`;
-for (let i = 0; i < 100; i += 1) {
-  try {
-    if ((await fetch(`${url}/status`)).ok) break;
-  } catch {}
-  await sleep(100);
-}
+const { url, stop: stopDriver } = await startDriver();
 
 const caps = new Capabilities({ "webkitgtk:browserOptions": { binary: app, args: [] } });
 const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), caps);
@@ -140,7 +129,7 @@ for (let i = 0; i < rounds; i += 1) {
   await sleep(200);
 }
 await driver.quit();
-driverProcess.kill();
+stopDriver();
 
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 const max = (xs) => Math.max(...xs);
