@@ -7,7 +7,7 @@ theme imported from the test server, local themes saved and edited, the shipped 
 applied and restored, one refused call), writes every answer into a TypeScript file as
 `<answer> satisfies <the type the page's bridge gives that command>`, and type-checks that file
 with the page's compiler settings. A field renamed, dropped, added or retyped on either side fails
-the check at the answer that shows it.
+the check at the answer that shows it; so does a command of the bridge that no call here covers.
 
 Runs inside tests/download/netns.sh, whose HTTPS test server serves the theme link.
 Usage: page_records.py HARNESS OUT_DIR. Prints "passed failed" last.
@@ -206,6 +206,7 @@ def main():
     if not os.environ.get("KT_DOWNLOAD_NETNS"):
         sys.exit("page_records.py: runs inside tests/download/netns.sh")
     failed_calls = []
+    called = set()
     checked = Checked()
     with tempfile.TemporaryDirectory(prefix="kt-records-") as temp:
         work = Path(temp)
@@ -214,6 +215,7 @@ def main():
         image = png(4, 4)
         answers = {}
         for label, command, arguments, kind, type_text in calls(web_theme(work), image):
+            called.add(command)
             try:
                 sent = arguments(answers)
             except (KeyError, TypeError) as missing:
@@ -227,6 +229,10 @@ def main():
             checked.add(label, answer[kind], type_text)
             if command == "save_local_theme":
                 checked.add(f"{label}: the draft sent", sent["draft"], "LocalThemeDraft")
+    # A command the bridge calls that no case answers would let its record drift unseen.
+    bridge = (WEB / "src" / "bridge" / "shell.ts").read_text()
+    for command in sorted(set(re.findall(r'\binvoke\("([a-z_]+)"', bridge)) - called):
+        failed_calls.append((command, "the bridge calls it, but no case here does"))
     failures, unplaced = type_check(checked, out)
     for label, trouble in failed_calls:
         print(f"FAIL: {label}: {trouble}", file=sys.stderr)
