@@ -13,5 +13,5 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 data="$home/Library/Application Support/$(tr -d '[:space:]' <"$root/config/identifier")"
 HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
-  node "$root/bench/cold_start/cold_start.mjs" "$dir/kestro-theme-test" "$dir/minimal-webview" \
+  node "$root/bench/cold_start/cold_start.mjs" "$root/build/release/src/app/kestro-theme-test" "$dir/minimal-webview" \
   "$root/build/release/src/harness/kestro-theme-ipc" "$root" "$page_dist" "$data" "${@:-9}" 2>/dev/null

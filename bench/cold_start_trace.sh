@@ -5,8 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" release
-dir="$root/build/release/src/shell"
-app=$(realpath "${1:-$dir/kestro-theme-test}")
+app=$(realpath "${1:-$root/build/release/src/app/kestro-theme-test}")
 lib() { ldd "$app" | sed -nE "s#^\s*$1 => (\S+).*#\1#p"; }
 gio=$(lib 'libgio-2.0.so.0')
 gtk=$(lib 'libgtk-3.so.0')

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "commands/command.h"
-#include "lib.h"
+#include "commands/dispatcher.h"
+#include "ipc/ipc.h"
+#include "ipc/shell_handle.h"
 #include "runtime/runtime.h"
 #include "services/download/network.h"
 
 namespace {
 
-class NoPaths : public lib::ShellHandle {
+class NoPaths : public ipc::ShellHandle {
  public:
   error::Expected<std::filesystem::path, std::string> resource_dir() const override {
     return error::unexpected(std::string("unknown path"));
@@ -30,8 +32,8 @@ class NoPaths : public lib::ShellHandle {
 
 class Answered {
  public:
-  lib::Responder responder() {
-    return [this](lib::Answer answer) {
+  ipc::Responder responder() {
+    return [this](ipc::Answer answer) {
       benchmark::DoNotOptimize(answer.json.data());
       std::lock_guard lock(mutex_);
       ++count_;
@@ -49,8 +51,8 @@ class Answered {
   std::int64_t count_ = 0;
 };
 
-lib::CommandTable table() {
-  lib::CommandTable rows;
+commands::CommandTable table() {
+  commands::CommandTable rows;
   rows.push_back(commands::task<error::Unit, std::string, bool>(
       "apply", {"themeId", "restartConfirmed"},
       [](const commands::Context&, std::string, bool, commands::Done<error::Unit> done) {
@@ -78,10 +80,11 @@ void round_trips(benchmark::State& state, const std::string& name, const std::st
   Answered answered;
   runtime::Runtime rt;
   services::download::Network network;
-  lib::Dispatcher dispatcher(commands::Context{rt, std::make_shared<NoPaths>(), network}, table());
+  commands::Dispatcher dispatcher(commands::Context{rt, std::make_shared<NoPaths>(), network},
+                                  table());
   std::int64_t sent = 0;
   for (auto _ : state) {
-    dispatcher.dispatch(lib::IpcRequest{name, args, answered.responder()});
+    dispatcher.dispatch(ipc::IpcRequest{name, args, answered.responder()});
     answered.wait_for(++sent);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(args.size()) * sent);

@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib.h"
+#include "ipc/shell_handle.h"
 #include "platform/macos/status.h"
 #include "platform/process.h"
 
@@ -27,7 +27,7 @@ void write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-class BenchShell : public lib::ShellHandle {
+class BenchShell : public ipc::ShellHandle {
  public:
   fs::path root;
   error::Expected<fs::path, std::string> resource_dir() const override { return root / "app"; }

@@ -8,5 +8,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
-  node "$root/bench/ipc_latency/ipc_latency.mjs" "$root/build/release/src/shell/kestro-theme-test" \
+  node "$root/bench/ipc_latency/ipc_latency.mjs" "$root/build/release/src/app/kestro-theme-test" \
   "${1:-5}" 2>/dev/null

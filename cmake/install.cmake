@@ -1,6 +1,6 @@
 # The installed layout and the Debian package:
 #   PREFIX/bin/kestro-theme
-#   PREFIX/share/<identifier>/resources/nimbrel-skin   the resource directory (see app_paths.h)
+#   PREFIX/share/<identifier>/resources/nimbrel-skin   the resource directory (see src/app/paths.h)
 #   PREFIX/share/applications/<identifier>.desktop     the handler of theme links
 #   PREFIX/share/icons/hicolor/SIZE/apps/<identifier>.png
 #   PREFIX/share/metainfo/<identifier>.metainfo.xml

@@ -36,7 +36,7 @@ suite() {
   fi
 }
 
-suite release "$root/build/release/src/shell/kestro-theme-test"
+suite release "$root/build/release/src/app/kestro-theme-test"
 
 # The sanitizer build of the application, with the page the release build embedded.
 asan="$root/build/asan-app"
@@ -60,7 +60,7 @@ else
   failures=1
 fi
 # GTK and WebKit keep caches for the life of the process; leaks are not what this run looks for.
-suite asan "$asan/src/shell/kestro-theme-test" ASAN_OPTIONS=detect_leaks=0
+suite asan "$asan/src/app/kestro-theme-test" ASAN_OPTIONS=detect_leaks=0
 
 record "$total_passed" "$total_failed"
 if ((failures)); then

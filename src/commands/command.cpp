@@ -4,13 +4,13 @@
 
 namespace commands {
 
-lib::Answer reject_text(std::string_view text) {
-  lib::Answer answer{false, {}};
+ipc::Answer reject_text(std::string_view text) {
+  ipc::Answer answer{false, {}};
   json::write_string(answer.json, text);
   return answer;
 }
 
-Reply::Reply(lib::Responder responder, std::string command_name)
+Reply::Reply(ipc::Responder responder, std::string command_name)
     : responder_(std::move(responder)), command_name_(std::move(command_name)) {}
 
 Reply::Reply(Reply&& other) noexcept
@@ -36,7 +36,7 @@ Reply::~Reply() {
   }
 }
 
-void Reply::operator()(lib::Answer answer) {
+void Reply::operator()(ipc::Answer answer) {
   assert(responder_ && "a call is answered exactly once");
   if (!responder_) return;
   auto responder = std::exchange(responder_, nullptr);

@@ -1,6 +1,6 @@
 // What every command shares: its context, argument decoding, the blocking hand-off and answers.
 //
-// A command joins the table (src/command_table.cpp) as one row built by `task` or `at_once`:
+// A command joins the table (commands/command_table.cpp) as one row built by `task` or `at_once`:
 //
 //   commands::task<EngineOperation, std::string, bool>(
 //       "apply_installed_theme", {"themeId", "restartConfirmed"}, &engine::apply_installed_theme)
@@ -24,8 +24,9 @@
 #include <vector>
 
 #include "error/result.h"
+#include "ipc/ipc.h"
+#include "ipc/shell_handle.h"
 #include "json/json.h"
-#include "lib.h"
 #include "runtime/runtime.h"
 
 namespace services::download {
@@ -38,7 +39,7 @@ namespace commands {
 // after a wait keeps its own copy rather than the reference it was called with.
 struct Context {
   runtime::Runtime& runtime;
-  std::shared_ptr<const lib::ShellHandle> shell;
+  std::shared_ptr<const ipc::ShellHandle> shell;
   // The one network thread of every download; outlives every call that may still download.
   services::download::Network& network;
 };
@@ -74,17 +75,17 @@ std::string result_json(const T& value) {
   }
 }
 
-inline lib::Answer resolve(const auto& value) {
-  return lib::Answer{true, result_json(value)};
+inline ipc::Answer resolve(const auto& value) {
+  return ipc::Answer{true, result_json(value)};
 }
-inline lib::Answer reject(const error::CommandError& failure) {
-  return lib::Answer{false, failure.to_json()};
+inline ipc::Answer reject(const error::CommandError& failure) {
+  return ipc::Answer{false, failure.to_json()};
 }
 // A rejection with a plain text (the shell's own refusals), sent as a JSON string.
-lib::Answer reject_text(std::string_view text);
+ipc::Answer reject_text(std::string_view text);
 
 template <class T>
-lib::Answer answer(const error::Result<T>& result) {
+ipc::Answer answer(const error::Result<T>& result) {
   return result ? resolve(*result) : reject(result.error());
 }
 
@@ -93,17 +94,17 @@ lib::Answer answer(const error::Result<T>& result) {
 // never waits forever.
 class Reply {
  public:
-  Reply(lib::Responder responder, std::string command_name);
+  Reply(ipc::Responder responder, std::string command_name);
   Reply(Reply&& other) noexcept;
   Reply& operator=(Reply&& other) noexcept;
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
   ~Reply();
 
-  void operator()(lib::Answer answer);
+  void operator()(ipc::Answer answer);
 
  private:
-  lib::Responder responder_;
+  ipc::Responder responder_;
   std::string command_name_;
 };
 
@@ -120,7 +121,7 @@ struct Command {
   std::vector<std::string_view> keys;  // the argument keys, in decoding order
   RunsAs runs_as = RunsAs::Task;
   // Decodes the arguments, runs the body and answers the call, exactly once.
-  std::function<void(const Context&, const lib::Payload&, Reply)> run;
+  std::function<void(const Context&, const ipc::Payload&, Reply)> run;
 };
 
 namespace detail {
@@ -128,7 +129,7 @@ namespace detail {
 // The arguments in key order, or the text that refuses the call at the first one that fails.
 template <class... A>
 error::Expected<std::tuple<A...>, std::string> decode_args(
-    std::string_view command, const lib::Payload& payload,
+    std::string_view command, const ipc::Payload& payload,
     const std::array<std::string_view, sizeof...(A)>& keys) {
   if constexpr (sizeof...(A) == 0) {
     return std::tuple<>();
@@ -176,7 +177,7 @@ Command task(std::string name, std::array<std::string_view, sizeof...(A)> keys, 
   Command command{std::move(name), std::vector<std::string_view>(keys.begin(), keys.end()),
                   RunsAs::Task, nullptr};
   command.run = [name = command.name, keys, body](const Context& context,
-                                                  const lib::Payload& payload, Reply reply) {
+                                                  const ipc::Payload& payload, Reply reply) {
     auto decoded = detail::decode_args<A...>(name, payload, keys);
     if (!decoded) {
       reply(reject_text(decoded.error()));
@@ -201,7 +202,7 @@ Command at_once(std::string name, std::array<std::string_view, sizeof...(A)> key
                 "an at-once body is error::Result<R>(A...)");
   Command command{std::move(name), std::vector<std::string_view>(keys.begin(), keys.end()),
                   RunsAs::AtOnce, nullptr};
-  command.run = [name = command.name, keys, body](const Context&, const lib::Payload& payload,
+  command.run = [name = command.name, keys, body](const Context&, const ipc::Payload& payload,
                                                   Reply reply) {
     auto decoded = detail::decode_args<A...>(name, payload, keys);
     if (!decoded) {

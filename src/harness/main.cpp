@@ -11,13 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "app_paths.h"
-#include "commands/command.h"
+#include "app/command_host.h"
+#include "app/paths.h"
 #include "harness/request_line.h"
+#include "ipc/ipc.h"
 #include "json/json.h"
-#include "lib.h"
-#include "runtime/runtime.h"
-#include "services/download/network.h"
 
 namespace {
 
@@ -29,7 +27,7 @@ class AnswerLines {
     ++pending_;
   }
 
-  void write(std::uint64_t id, const lib::Answer& answer) {
+  void write(std::uint64_t id, const ipc::Answer& answer) {
     std::string line = "{\"id\":" + std::to_string(id);
     line += answer.resolved ? ",\"resolve\":" : ",\"reject\":";
     line += answer.json;
@@ -66,14 +64,16 @@ int main(int argc, char** argv) {
   std::error_code failure;
   auto resources = std::filesystem::absolute(argv[2], failure);
   if (failure) resources = argv[2];
-  auto shell = std::make_shared<lib::FixedShellHandle>(std::move(resources), std::getenv("HOME"));
+  auto shell = std::make_shared<app::FixedShellHandle>(std::move(resources), std::getenv("HOME"));
 
   std::ios::sync_with_stdio(false);
   AnswerLines answers;
   {
-    runtime::Runtime runtime;
-    services::download::Network network;
-    lib::Dispatcher dispatcher(commands::Context{runtime, shell, network});
+    auto commands = app::CommandHost::start(std::move(shell));
+    if (!commands) {
+      std::fprintf(stderr, "%s\n", commands.error().c_str());
+      return 1;
+    }
     std::string line;
     std::uint64_t id = 0;
     // This thread plays the shell's main thread: it reads, dispatches and runs the at-once
@@ -83,14 +83,14 @@ int main(int argc, char** argv) {
       answers.expect_one();
       auto request = harness::parse_request_line(line);
       if (!request) {
-        answers.write(call, commands::reject_text(request.error()));
+        ipc::Answer refusal{false, {}};
+        json::write_string(refusal.json, request.error());
+        answers.write(call, refusal);
         continue;
       }
-      std::string name = request->name;
-      const bool handled = dispatcher.dispatch(
-          lib::IpcRequest{std::move(request->name), std::move(request->payload),
-                          [&answers, call](lib::Answer answer) { answers.write(call, answer); }});
-      if (!handled) answers.write(call, commands::reject_text("Command " + name + " not found"));
+      (*commands)->handle(
+          ipc::IpcRequest{std::move(request->name), std::move(request->payload),
+                          [&answers, call](ipc::Answer answer) { answers.write(call, answer); }});
     }
     answers.wait_for_all();
   }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "error/expected.h"
-#include "lib.h"
+#include "ipc/ipc.h"
 
 namespace harness {
 
@@ -13,7 +13,7 @@ struct RequestLine {
   std::string name;
   // "args" exactly as the line wrote it (`{}` when the line has neither member), or the decoded
   // "bytes".
-  lib::Payload payload;
+  ipc::Payload payload;
 };
 
 // The request, or the text with which the harness rejects the line.

@@ -6,21 +6,21 @@
 
 namespace platform {
 
-error::Result<std::filesystem::path> bundled_engine_root(const lib::ShellHandle& shell) {
+error::Result<std::filesystem::path> bundled_engine_root(const ipc::ShellHandle& shell) {
   auto resources = shell.resource_dir();
   if (!resources)
     return error::fail(io_error(error::code::RESOURCE_PATH_FAILED)(resources.error()));
   return *resources / "resources" / "nimbrel-skin";
 }
 
-error::Result<std::filesystem::path> bundled_operation_script(const lib::ShellHandle& shell,
+error::Result<std::filesystem::path> bundled_operation_script(const ipc::ShellHandle& shell,
                                                               std::string_view name) {
   auto root = bundled_engine_root(shell);
   if (!root) return error::fail(std::move(root).error());
   return *root / "macos" / "scripts" / name;
 }
 
-error::Result<std::filesystem::path> app_theme_directory(const lib::ShellHandle& shell,
+error::Result<std::filesystem::path> app_theme_directory(const ipc::ShellHandle& shell,
                                                          std::string_view theme_id) {
   if (auto valid = domain::manifest::validate_theme_id(theme_id); !valid) {
     return error::fail(std::move(valid).error());
@@ -30,7 +30,7 @@ error::Result<std::filesystem::path> app_theme_directory(const lib::ShellHandle&
   return *data / "themes" / theme_id;
 }
 
-error::Result<std::filesystem::path> home_directory(const lib::ShellHandle& shell) {
+error::Result<std::filesystem::path> home_directory(const ipc::ShellHandle& shell) {
   auto home = shell.home_dir();
   if (!home) return error::fail(io_error(error::code::HOME_PATH_FAILED)(home.error()));
   return std::move(home).value();

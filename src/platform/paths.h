@@ -6,24 +6,24 @@
 #include <string_view>
 
 #include "error/result.h"
-#include "lib.h"
+#include "ipc/shell_handle.h"
 
 namespace platform {
 
 // The resource directory joined with "resources" and "nimbrel-skin" (RESOURCE_PATH_FAILED).
-error::Result<std::filesystem::path> bundled_engine_root(const lib::ShellHandle& shell);
+error::Result<std::filesystem::path> bundled_engine_root(const ipc::ShellHandle& shell);
 
 // The shipped copy's "macos/scripts/{name}"; whether it exists is not checked.
-error::Result<std::filesystem::path> bundled_operation_script(const lib::ShellHandle& shell,
+error::Result<std::filesystem::path> bundled_operation_script(const ipc::ShellHandle& shell,
                                                               std::string_view name);
 
 // The library's directory of one theme, "{app data}/themes/{id}", once the id passed the theme id
 // rule (INVALID_THEME_ID, then APP_DATA_PATH_FAILED); whether it exists is not checked.
-error::Result<std::filesystem::path> app_theme_directory(const lib::ShellHandle& shell,
+error::Result<std::filesystem::path> app_theme_directory(const ipc::ShellHandle& shell,
                                                          std::string_view theme_id);
 
 // The user's home directory (HOME_PATH_FAILED).
-error::Result<std::filesystem::path> home_directory(const lib::ShellHandle& shell);
+error::Result<std::filesystem::path> home_directory(const ipc::ShellHandle& shell);
 
 // "{home}/.kestro/kestro-nimbrel-skin-studio": the installed copy, itself an engine root.
 std::filesystem::path installed_engine_root(const std::filesystem::path& home);

@@ -26,7 +26,7 @@ bool bare_file_name(std::string_view image) {
 
 }  // namespace
 
-error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
+error::Result<BundledTheme> read_bundled_theme(const ipc::ShellHandle& shell,
                                                std::string_view preset_id) {
   if (auto valid = domain::manifest::validate_theme_id(preset_id); !valid) {
     return error::fail(std::move(valid).error());

@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "error/result.h"
+#include "ipc/shell_handle.h"
 #include "json/describe.h"
-#include "lib.h"
 
 namespace platform {
 
@@ -34,7 +34,7 @@ struct BundledTheme {
 };
 
 // Reads and checks the preset `preset_id` of the shipped copy.
-error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
+error::Result<BundledTheme> read_bundled_theme(const ipc::ShellHandle& shell,
                                                std::string_view preset_id);
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "json/json.h"
+#include "text/quoted.h"
 
 namespace runtime {
 
@@ -17,7 +17,7 @@ std::string JobFailure::describe() const {
     text += " was cancelled";
   } else if (panic_text) {
     text += " panicked with message ";
-    json::write_string(text, *panic_text);
+    text::append_quoted(text, *panic_text);
   } else {
     text += " panicked";
   }

@@ -215,17 +215,17 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   void emit(const std::string& event, const std::string& payload_json) override {
     if (window_) window_->emit(event, payload_json);
   }
-  void open_url(const std::string& url, lib::Responder respond) override {
-    auto* heap = new lib::Responder(std::move(respond));
+  void open_url(const std::string& url, ipc::Responder respond) override {
+    auto* heap = new ipc::Responder(std::move(respond));
     g_app_info_launch_default_for_uri_async(
         url.c_str(), nullptr, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<lib::Responder> respond(static_cast<lib::Responder*>(data));
+          std::unique_ptr<ipc::Responder> respond(static_cast<ipc::Responder*>(data));
           gtk::Error error;
           if (g_app_info_launch_default_for_uri_finish(result, error.out())) {
-            (*respond)(lib::Answer{true, "null"});
+            (*respond)(ipc::Answer{true, "null"});
           } else {
-            (*respond)(lib::Answer{false, json_text(error.message())});
+            (*respond)(ipc::Answer{false, json_text(error.message())});
           }
         },
         heap);
@@ -378,7 +378,11 @@ error::Expected<std::unique_ptr<Shell>, std::string> Builder::build(ShellContext
                                                                     char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   auto handler = impl_->handler;
-  if (!handler.handle) handler.handle = [](lib::IpcRequest) { return false; };
+  if (!handler.handle) {
+    handler.handle = [](ipc::IpcRequest request) {
+      request.respond(ipc::Answer{false, json_text(ipc::command_not_found(request.name))});
+    };
+  }
   if (!handler.spawn) handler.spawn = [](std::move_only_function<void()> work) { work(); };
   auto shell = std::make_unique<GtkShell>(std::move(context), std::move(args), std::move(handler),
                                           impl_->on_second_launch);

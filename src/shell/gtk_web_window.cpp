@@ -25,11 +25,11 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
     if (!answered_.exchange(true)) {
-      deliver(lib::Answer{false, json_text("the call ended without an answer")});
+      deliver(ipc::Answer{false, json_text("the call ended without an answer")});
     }
   }
 
-  void answer(lib::Answer answer) {
+  void answer(ipc::Answer answer) {
     if (answered_.exchange(true)) return;
     deliver(std::move(answer));
   }
@@ -37,7 +37,7 @@ class PendingReply {
  private:
   // The reply and the script context belong to the GTK thread: both are used and released there.
   // The answer's text is made where the answer was given.
-  void deliver(lib::Answer answer) {
+  void deliver(ipc::Answer answer) {
     std::string text = std::move(answer.json);
     text.insert(text.begin(), answer.resolved ? '1' : '0');
     post([reply = reply_, js = js_, text = std::move(text)] {
@@ -54,13 +54,13 @@ class PendingReply {
   std::atomic<bool> answered_{false};
 };
 
-lib::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* value) {
+ipc::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* value) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  return [pending](lib::Answer answer) { pending->answer(std::move(answer)); };
+  return [pending](ipc::Answer answer) { pending->answer(std::move(answer)); };
 }
 
-void reject_text(const lib::Responder& respond, const std::string& text) {
-  respond(lib::Answer{false, json_text(text)});
+void reject_text(const ipc::Responder& respond, const std::string& text) {
+  respond(ipc::Answer{false, json_text(text)});
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -238,7 +238,7 @@ void WebWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply)
   // A document that is not the application's own page gets nothing: its message is neither read
   // nor answered.
   if (!committed_local_) return;
-  lib::Responder respond = responder_for(reply, value);
+  ipc::Responder respond = responder_for(reply, value);
   if (!jsc_value_is_string(value)) return reject_text(respond, std::string(kInvalidMessage));
   // This thread only takes the text out of the script value: reading the call, running it and
   // writing its answer happen on a worker, whatever the call's size.

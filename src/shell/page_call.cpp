@@ -15,16 +15,14 @@ std::optional<PageCall> parse_page_call(std::string_view text) {
   return PageCall{std::move(**name), std::string(members->text("args").value_or("{}"))};
 }
 
-void handle_page_call(std::string_view text, const PageCallRoute& route, lib::Responder respond) {
+void handle_page_call(std::string_view text, const PageCallRoute& route, ipc::Responder respond) {
   auto call = parse_page_call(text);
-  if (!call) return respond(lib::Answer{false, json_text(std::string(kInvalidMessage))});
+  if (!call) return respond(ipc::Answer{false, json_text(std::string(kInvalidMessage))});
   if (call->name.starts_with(kCommandPrefix)) {
     return run_shell_command(*route.config, *route.services, route.on_gtk, route.caller, call->name,
                              call->args, std::move(respond));
   }
-  if (!route.commands(lib::IpcRequest{call->name, std::move(call->args), respond})) {
-    respond(lib::Answer{false, json_text("Command " + call->name + " not found")});
-  }
+  route.commands(ipc::IpcRequest{std::move(call->name), std::move(call->args), std::move(respond)});
 }
 
 }  // namespace shell

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib.h"
+#include "ipc/ipc.h"
 #include "shell/config.h"
 #include "shell/shell_commands.h"
 
@@ -30,13 +30,13 @@ struct PageCallRoute {
   const Config* config = nullptr;
   ShellServices* services = nullptr;
   Caller caller;
-  // The system's commands: false when the name is not theirs.
-  std::function<bool(lib::IpcRequest)> commands;
+  // The system's commands, which answer every name that is not the shell's own.
+  std::function<void(ipc::IpcRequest)> commands;
   // Runs the shell commands' own work on the GTK thread.
   OnGtk on_gtk;
 };
 
 // Reads one message and runs the call, off the GTK thread; answers through `respond` once.
-void handle_page_call(std::string_view text, const PageCallRoute& route, lib::Responder respond);
+void handle_page_call(std::string_view text, const PageCallRoute& route, ipc::Responder respond);
 
 }  // namespace shell

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "error/expected.h"
-#include "lib.h"
+#include "ipc/ipc.h"
 #include "shell/context.h"
 
 namespace shell {
@@ -35,9 +35,9 @@ using SecondLaunchCallback =
 
 // The system's commands as the shell reaches them; both members may be called from any thread.
 struct CommandHandler {
-  // The handler of every IPC call that is not the shell's own: false when it does not know the
-  // name.
-  std::function<bool(lib::IpcRequest)> handle;
+  // The handler of every IPC call that is not the shell's own; answers each exactly once, a name
+  // it does not know included.
+  std::function<void(ipc::IpcRequest)> handle;
   // Runs work off the GTK thread: the shell reads and answers its page's calls there.
   std::function<void(std::move_only_function<void()>)> spawn;
 };

@@ -36,12 +36,12 @@ constexpr std::array kCommands{
     CommandInfo{"shell|open_path", "opener:allow-open-path", Plugin::opener},
 };
 
-void reject_text(const lib::Responder& respond, const std::string& text) {
-  respond(lib::Answer{false, json_text(text)});
+void reject_text(const ipc::Responder& respond, const std::string& text) {
+  respond(ipc::Answer{false, json_text(text)});
 }
 
-void resolve(const lib::Responder& respond, const json& value) {
-  respond(lib::Answer{true, json_text(value)});
+void resolve(const ipc::Responder& respond, const json& value) {
+  respond(ipc::Answer{true, json_text(value)});
 }
 
 std::string type_reason(const json& value, std::string_view expected) {
@@ -51,7 +51,7 @@ std::string type_reason(const json& value, std::string_view expected) {
 // Reads one argument; on failure answers with the shell's "invalid args" text.
 template <class T>
 std::optional<T> argument(const json& args, const std::string& name, const std::string& key,
-                          const lib::Responder& respond) {
+                          const ipc::Responder& respond) {
   auto fail = [&](const std::string& reason) {
     reject_text(respond, "invalid args `" + key + "` for command `" + name + "`: " + reason);
     return std::nullopt;
@@ -98,14 +98,14 @@ std::optional<std::string> opener_refusal(const std::string& url) {
 
 void run_shell_command(const Config& config, ShellServices& services, const OnGtk& on_gtk,
                        const Caller& caller, const std::string& name, std::string_view args_json,
-                       lib::Responder respond) {
+                       ipc::Responder respond) {
   const auto* info = std::ranges::find(kCommands, name, &CommandInfo::name);
   const bool plugin_present =
       info != kCommands.end() &&
       (info->plugin == Plugin::core ||
        (info->plugin == Plugin::url_scheme && services.has_plugin_url_scheme()) ||
        (info->plugin == Plugin::opener && services.has_plugin_opener()));
-  if (!plugin_present) return reject_text(respond, "Command " + name + " not found");
+  if (!plugin_present) return reject_text(respond, ipc::command_not_found(name));
   if (!granted(config, caller, info->permission)) {
     return reject_text(respond, "shell command " + name +
                                     " is not allowed by the permission grant of window `" +

@@ -12,7 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "error/expected.h"
-#include "lib.h"
+#include "ipc/ipc.h"
 #include "shell/config.h"
 
 namespace shell {
@@ -32,7 +32,7 @@ class ShellServices {
   virtual void unlisten(const std::string& event, std::uint32_t id) = 0;
   virtual void emit(const std::string& event, const std::string& payload_json) = 0;
   // Answers through `respond` once the system browser was asked to open the URL.
-  virtual void open_url(const std::string& url, lib::Responder respond) = 0;
+  virtual void open_url(const std::string& url, ipc::Responder respond) = 0;
   virtual bool has_plugin_url_scheme() const = 0;
   virtual bool has_plugin_opener() const = 0;
 };
@@ -51,7 +51,7 @@ using OnGtk = std::function<void(std::function<void()>)>;
 // the services are called through `on_gtk`.
 void run_shell_command(const Config& config, ShellServices& services, const OnGtk& on_gtk,
                        const Caller& caller, const std::string& name, std::string_view args_json,
-                       lib::Responder respond);
+                       ipc::Responder respond);
 
 // Compact JSON text; bytes that are not UTF-8 (a launch argument can hold any) become U+FFFD
 // instead of failing.

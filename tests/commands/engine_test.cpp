@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "command_table.h"
+#include "commands/dispatcher.h"
 #include "platform/engine_fixture.h"
 #include "runtime/runtime.h"
 #include "services/download/network.h"
@@ -31,17 +31,17 @@ class BrokenShell : public test_support::FakeShell {
 class EngineCommands : public ::testing::Test {
  protected:
   // Sends one call through the application's command table and waits for its answer.
-  std::optional<lib::Answer> call(const lib::ShellHandle& shell, const std::string& name,
+  std::optional<ipc::Answer> call(const ipc::ShellHandle& shell, const std::string& name,
                                   const std::string& args) {
     runtime::Runtime runtime;
     services::download::Network network;
     commands::Context context{
-        runtime, std::shared_ptr<const lib::ShellHandle>(std::shared_ptr<void>(), &shell), network};
-    lib::Dispatcher dispatcher(context, lib::command_table());
+        runtime, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &shell), network};
+    commands::Dispatcher dispatcher(context, commands::command_table());
     std::mutex mutex;
     std::condition_variable answered;
-    std::optional<lib::Answer> answer;
-    const bool known = dispatcher.dispatch(lib::IpcRequest{name, args, [&](lib::Answer a) {
+    std::optional<ipc::Answer> answer;
+    const bool known = dispatcher.dispatch(ipc::IpcRequest{name, args, [&](ipc::Answer a) {
                                                              std::lock_guard lock(mutex);
                                                              answer = std::move(a);
                                                              answered.notify_all();

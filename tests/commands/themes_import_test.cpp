@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "app_paths.h"
+#include "app/paths.h"
 #include "commands/themes.h"
 #include "commands/utf8_check.h"
 #include "domain/manifest_json.h"
@@ -124,7 +124,7 @@ class InstallRemote : public ::testing::Test {
   }
 
   error::Result<services::theme_store::InstalledTheme> install(bool has_home = true) {
-    const auto shell = std::make_shared<lib::FixedShellHandle>(
+    const auto shell = std::make_shared<app::FixedShellHandle>(
         home_.path(), has_home ? home_.path().c_str() : nullptr);
     const commands::Context context{runtime_, shell, network_};
     std::promise<error::Result<services::theme_store::InstalledTheme>> promise;
@@ -135,7 +135,7 @@ class InstallRemote : public ::testing::Test {
     return future.get();
   }
 
-  fs::path library() const { return lib::app_data_dir_in(home_.path()) / "themes"; }
+  fs::path library() const { return app::app_data_dir_in(home_.path()) / "themes"; }
 
   static constexpr const char* kManifestUrl = "https://themes.example/aurora-night.json";
   Bytes artwork_ = png(32, 16);

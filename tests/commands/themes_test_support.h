@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "app_paths.h"
+#include "app/paths.h"
 #include "commands/command.h"
-#include "lib.h"
+#include "commands/dispatcher.h"
+#include "ipc/ipc.h"
+#include "ipc/shell_handle.h"
 #include "runtime/runtime.h"
 #include "services/download/network.h"
 #include "support/temp_dir.h"
@@ -23,24 +25,24 @@ class Calls {
  public:
   // With `has_home` false the path service has no home directory and fails every path.
   explicit Calls(bool has_home = true)
-      : shell_(std::make_shared<lib::FixedShellHandle>(home_.path() / "resources",
+      : shell_(std::make_shared<app::FixedShellHandle>(home_.path() / "resources",
                                                        has_home ? home_.path().c_str() : nullptr)),
         context_{runtime_, shell_, network_},
         dispatcher_(context_) {}
 
-  std::filesystem::path app_data_dir() const { return lib::app_data_dir_in(home_.path()); }
+  std::filesystem::path app_data_dir() const { return app::app_data_dir_in(home_.path()); }
 
   // Sends one call and waits for its one answer.
-  lib::Answer call(std::string name, std::string arguments) {
+  ipc::Answer call(std::string name, std::string arguments) {
     struct Slot {
       std::mutex mutex;
       std::condition_variable changed;
-      std::optional<lib::Answer> answer;
+      std::optional<ipc::Answer> answer;
       int times = 0;
     };
     auto slot = std::make_shared<Slot>();
     const bool handled = dispatcher_.dispatch(
-        lib::IpcRequest{std::move(name), std::move(arguments), [slot](lib::Answer answer) {
+        ipc::IpcRequest{std::move(name), std::move(arguments), [slot](ipc::Answer answer) {
                           {
                             std::lock_guard lock(slot->mutex);
                             slot->answer = std::move(answer);
@@ -53,7 +55,7 @@ class Calls {
     const bool answered =
         slot->changed.wait_for(lock, std::chrono::seconds(60), [&] { return slot->times > 0; });
     EXPECT_TRUE(answered);
-    return answered ? *slot->answer : lib::Answer{false, "no answer"};
+    return answered ? *slot->answer : ipc::Answer{false, "no answer"};
   }
 
   // The answer's JSON when the call resolved; fails the test otherwise.
@@ -74,9 +76,9 @@ class Calls {
   test_support::TempDir home_;
   runtime::Runtime runtime_;
   services::download::Network network_;
-  std::shared_ptr<const lib::ShellHandle> shell_;
+  std::shared_ptr<const ipc::ShellHandle> shell_;
   commands::Context context_;
-  lib::Dispatcher dispatcher_;
+  commands::Dispatcher dispatcher_;
 };
 
 }  // namespace themes_test

@@ -5,12 +5,13 @@
 #include <string>
 #include <thread>
 
-#include "command_table.h"
 #include "commands/command.h"
+#include "commands/dispatcher.h"
 #include "domain/manifest_fixture.h"
 #include "domain/manifest_json.h"
+#include "ipc/ipc.h"
+#include "ipc/shell_handle.h"
 #include "json/json.h"
-#include "lib.h"
 #include "runtime/runtime.h"
 #include "security/image_fixtures.h"
 #include "security/sha256.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-class NoPaths : public lib::ShellHandle {
+class NoPaths : public ipc::ShellHandle {
  public:
   error::Expected<std::filesystem::path, std::string> resource_dir() const override {
     return error::unexpected(std::string("unknown path"));
@@ -34,21 +35,21 @@ class NoPaths : public lib::ShellHandle {
 class ValidatorCommands : public ::testing::Test {
  protected:
   // The validators answer on the calling thread, so the answer is there when dispatch returns.
-  lib::Answer call(std::string name, std::string args) {
-    std::optional<lib::Answer> answer;
+  ipc::Answer call(std::string name, std::string args) {
+    std::optional<ipc::Answer> answer;
     std::thread::id answered_on;
     const bool known = dispatcher_.dispatch(
-        lib::IpcRequest{std::move(name), lib::Payload(std::move(args)), [&](lib::Answer a) {
+        ipc::IpcRequest{std::move(name), ipc::Payload(std::move(args)), [&](ipc::Answer a) {
                           answered_on = std::this_thread::get_id();
                           answer = std::move(a);
                         }});
     EXPECT_TRUE(known);
     EXPECT_TRUE(answer.has_value());
     EXPECT_EQ(answered_on, std::this_thread::get_id());
-    return answer.value_or(lib::Answer{});
+    return answer.value_or(ipc::Answer{});
   }
 
-  static nlohmann::json error_of(const lib::Answer& answer) {
+  static nlohmann::json error_of(const ipc::Answer& answer) {
     EXPECT_FALSE(answer.resolved);
     return nlohmann::json::parse(answer.json);
   }
@@ -56,7 +57,7 @@ class ValidatorCommands : public ::testing::Test {
   runtime::Runtime runtime_{runtime::Runtime::Options{.workers = 1}};
   services::download::Network network_;
   commands::Context context_{runtime_, std::make_shared<NoPaths>(), network_};
-  lib::Dispatcher dispatcher_{context_, lib::command_table()};
+  commands::Dispatcher dispatcher_{context_, commands::command_table()};
 };
 
 std::string args_with(std::string_view key, const std::string& json_value) {
@@ -76,7 +77,7 @@ TEST_F(ValidatorCommands, ValidateThemeManifestAnswersTheCompactManifest) {
   const auto manifest = manifest_fixture::valid();
   nlohmann::ordered_json shuffled = nlohmann::ordered_json::parse(json::to_compact(manifest));
   shuffled["license"]["url"] = nullptr;
-  const lib::Answer answer = call("validate_theme_manifest", string_arg("json", shuffled.dump(2)));
+  const ipc::Answer answer = call("validate_theme_manifest", string_arg("json", shuffled.dump(2)));
   EXPECT_TRUE(answer.resolved);
   EXPECT_EQ(answer.json, json::to_compact(manifest));
 }
@@ -94,7 +95,7 @@ TEST_F(ValidatorCommands, ValidateThemeManifestFailures) {
       nlohmann::json::parse(
           R"({"code":"INVALID_THEME_ID","message":"Theme ID must be 1-64 lowercase ASCII letters, digits, or single hyphens."})"));
 
-  const lib::Answer not_text = call("validate_theme_manifest", args_with("json", "{}"));
+  const ipc::Answer not_text = call("validate_theme_manifest", args_with("json", "{}"));
   EXPECT_FALSE(not_text.resolved);
   EXPECT_TRUE(nlohmann::json::parse(not_text.json)
                   .get<std::string>()
@@ -121,7 +122,7 @@ struct Artwork {
 };
 
 TEST_F(ValidatorCommands, ValidateThemeArtworkAnswersNullForTheExactArtwork) {
-  const lib::Answer answer = call("validate_theme_artwork", Artwork{}.args());
+  const ipc::Answer answer = call("validate_theme_artwork", Artwork{}.args());
   EXPECT_TRUE(answer.resolved) << answer.json;
   EXPECT_EQ(answer.json, "null");
 }
@@ -166,7 +167,7 @@ TEST_F(ValidatorCommands, ValidateThemeArtworkRefusesUndecodableArguments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text_start);
-    const lib::Answer answer = call("validate_theme_artwork", c.args);
+    const ipc::Answer answer = call("validate_theme_artwork", c.args);
     ASSERT_FALSE(answer.resolved);
     const auto text = nlohmann::json::parse(answer.json).get<std::string>();
     EXPECT_TRUE(text.starts_with(c.text_start)) << text;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "lib.h"
+#include "ipc/shell_handle.h"
 #include "support/temp_dir.h"
 
 namespace test_support {
 
-class FakeShell : public lib::ShellHandle {
+class FakeShell : public ipc::ShellHandle {
  public:
   std::filesystem::path resources;
   std::filesystem::path app_data;

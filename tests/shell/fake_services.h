@@ -30,7 +30,7 @@ struct FakeServices final : ShellServices {
   void emit(const std::string& event, const std::string& payload) override {
     emitted.emplace_back(event, payload);
   }
-  void open_url(const std::string& url, lib::Responder respond) override {
+  void open_url(const std::string& url, ipc::Responder respond) override {
     opened.push_back(url);
     respond({true, "null"});
   }

@@ -65,11 +65,9 @@ class PageCallRouting : public ::testing::Test {
     route.config = &context.config;
     route.services = &services;
     route.caller = {"main", true};
-    route.commands = [this](lib::IpcRequest request) {
-      if (request.name != "list_installed_themes") return false;
+    route.commands = [this](ipc::IpcRequest request) {
       requests.push_back({request.name, std::get<std::string>(request.payload)});
       request.respond({true, "[]"});
-      return true;
     };
     route.on_gtk = [this](std::function<void()> work) {
       ++gtk_work;
@@ -77,9 +75,9 @@ class PageCallRouting : public ::testing::Test {
     };
   }
 
-  std::vector<lib::Answer> handle(const std::string& text) {
-    std::vector<lib::Answer> answers;
-    shell::handle_page_call(text, route, [&](lib::Answer a) { answers.push_back(std::move(a)); });
+  std::vector<ipc::Answer> handle(const std::string& text) {
+    std::vector<ipc::Answer> answers;
+    shell::handle_page_call(text, route, [&](ipc::Answer a) { answers.push_back(std::move(a)); });
     return answers;
   }
 
@@ -99,14 +97,17 @@ TEST_F(PageCallRouting, TheSystemsCommandsGetTheirArgumentsAsWritten) {
   EXPECT_EQ(gtk_work, 0);
 }
 
-TEST_F(PageCallRouting, NamesThatNoOneKnowsAreNotFound) {
-  for (const std::string name : {"List_installed_themes", "shell|nothing"}) {
-    const auto answers = handle(R"({"cmd":")" + name + R"("})");
-    ASSERT_EQ(answers.size(), 1U);
-    EXPECT_FALSE(answers[0].resolved);
-    EXPECT_EQ(answers[0].json, "\"Command " + name + " not found\"");
-  }
+// The system's commands answer every other name, the unknown ones too (app::CommandHost).
+TEST_F(PageCallRouting, ShellNamesStayWithTheShellAndEveryOtherNameGoesToTheCommands) {
+  const auto unknown = handle(R"({"cmd":"shell|nothing"})");
+  ASSERT_EQ(unknown.size(), 1U);
+  EXPECT_FALSE(unknown[0].resolved);
+  EXPECT_EQ(unknown[0].json, R"("Command shell|nothing not found")");
   EXPECT_TRUE(requests.empty());
+
+  EXPECT_EQ(handle(R"({"cmd":"List_installed_themes"})").size(), 1U);
+  EXPECT_EQ(requests,
+            (std::vector<std::pair<std::string, std::string>>{{"List_installed_themes", "{}"}}));
 }
 
 TEST_F(PageCallRouting, TheShellsCommandsReachTheServicesThroughTheGtkThread) {

@@ -14,13 +14,13 @@ using shell::test::FakeServices;
 
 class ShellCommands : public ::testing::Test {
  protected:
-  lib::Answer call(const std::string& name, const std::string& args,
+  ipc::Answer call(const std::string& name, const std::string& args,
                    shell::Caller caller = {"main", true}) {
-    std::vector<lib::Answer> answers;
+    std::vector<ipc::Answer> answers;
     shell::run_shell_command(context.config, services, on_gtk, caller, name, args,
-                             [&](lib::Answer a) { answers.push_back(std::move(a)); });
+                             [&](ipc::Answer a) { answers.push_back(std::move(a)); });
     EXPECT_EQ(answers.size(), 1U) << name;
-    return answers.empty() ? lib::Answer{} : answers.front();
+    return answers.empty() ? ipc::Answer{} : answers.front();
   }
 
   shell::ShellContext context = shell::build_context().value();
@@ -124,9 +124,9 @@ TEST_F(ShellCommands, OnlyTheServicesWaitForTheGtkThread) {
       {"shell|open_url", R"({"url":"https://kestrotheme.site/"})", "null"},
   };
   for (const auto& c : cases) {
-    std::vector<lib::Answer> answers;
+    std::vector<ipc::Answer> answers;
     shell::run_shell_command(context.config, services, on_gtk, {"main", true}, c.name, c.args,
-                             [&](lib::Answer a) { answers.push_back(std::move(a)); });
+                             [&](ipc::Answer a) { answers.push_back(std::move(a)); });
     ASSERT_EQ(queued.size(), 1U) << c.name;
     EXPECT_TRUE(answers.empty()) << c.name;
     queued.front()();

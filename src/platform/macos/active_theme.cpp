@@ -176,7 +176,7 @@ ActiveThemePatch active_theme_patch(const domain::local_theme::LocalThemeDocumen
 }
 
 error::Result<error::Unit> write_active_theme(
-    const lib::ShellHandle& shell, const domain::local_theme::LocalThemeDocument& theme) {
+    const ipc::ShellHandle& shell, const domain::local_theme::LocalThemeDocument& theme) {
   auto home = home_directory(shell);
   if (!home) return error::fail(std::move(home).error());
   return write_active_theme_at(*home, active_theme_patch(theme));

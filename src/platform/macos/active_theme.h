@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "error/result.h"
-#include "lib.h"
+#include "ipc/shell_handle.h"
 
 namespace domain::local_theme {
 struct LocalThemeDocument;
@@ -50,7 +50,7 @@ error::Result<std::string> active_theme_text(const nlohmann::json& document);
 error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& home,
                                                  const ActiveThemePatch& patch);
 
-error::Result<error::Unit> write_active_theme(const lib::ShellHandle& shell,
+error::Result<error::Unit> write_active_theme(const ipc::ShellHandle& shell,
                                               const domain::local_theme::LocalThemeDocument& theme);
 
 }  // namespace platform::macos

@@ -43,7 +43,7 @@ std::string_view artwork_extension(std::string_view mime) {
   return {};
 }
 
-error::Result<EngineOperation> apply_preset(const lib::ShellHandle& shell,
+error::Result<EngineOperation> apply_preset(const ipc::ShellHandle& shell,
                                             std::string_view theme_id) {
   auto preset = read_bundled_theme(shell, theme_id);
   if (!preset) return error::fail(std::move(preset).error());
@@ -66,7 +66,7 @@ error::Result<local_theme::LocalThemeDocument> read_local_theme(
   return std::move(document).value();
 }
 
-error::Result<EngineOperation> apply_stored(const lib::ShellHandle& shell,
+error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
                                             const std::filesystem::path& directory,
                                             std::string_view theme_id) {
   auto bytes = read_stored_file(directory / "manifest.json", manifest::kMaxStoredManifestBytes);
@@ -134,7 +134,7 @@ std::string focus_text(float value) {
   return std::string(buffer.data(), end.ptr);
 }
 
-error::Result<EngineOperation> apply(const lib::ShellHandle& shell, std::string_view theme_id,
+error::Result<EngineOperation> apply(const ipc::ShellHandle& shell, std::string_view theme_id,
                                      bool restart_confirmed) {
   auto current = status(shell);
   if (!current) return error::fail(std::move(current).error());

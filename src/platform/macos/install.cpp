@@ -11,7 +11,7 @@ constexpr std::string_view kInstalled = "Nimbrel Skin 引擎安装完成。";
 
 }  // namespace
 
-error::Result<EngineOperation> install(const lib::ShellHandle& shell) {
+error::Result<EngineOperation> install(const ipc::ShellHandle& shell) {
   auto current = status(shell);
   if (!current) return error::fail(std::move(current).error());
   // Installing replaces files the running host has open; only the user can close it.

@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "error/result.h"
-#include "lib.h"
+#include "ipc/shell_handle.h"
 #include "platform/engine_operation.h"
 
 namespace platform::macos {
 
-error::Result<EngineOperation> install(const lib::ShellHandle& shell);
+error::Result<EngineOperation> install(const ipc::ShellHandle& shell);
 
-error::Result<EngineOperation> restore(const lib::ShellHandle& shell, bool restart_confirmed);
+error::Result<EngineOperation> restore(const ipc::ShellHandle& shell, bool restart_confirmed);
 
-error::Result<EngineOperation> apply(const lib::ShellHandle& shell, std::string_view theme_id,
+error::Result<EngineOperation> apply(const ipc::ShellHandle& shell, std::string_view theme_id,
                                      bool restart_confirmed);
 
 // A focus coordinate as the image-theme script takes it: the shortest decimal that reads back as

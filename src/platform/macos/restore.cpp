@@ -11,7 +11,7 @@ constexpr std::string_view kRestored = "已恢复官方外观。";
 
 }  // namespace
 
-error::Result<EngineOperation> restore(const lib::ShellHandle& shell, bool restart_confirmed) {
+error::Result<EngineOperation> restore(const ipc::ShellHandle& shell, bool restart_confirmed) {
   auto current = status(shell);
   if (!current) return error::fail(std::move(current).error());
   if (current->kestro_running && !restart_confirmed) {

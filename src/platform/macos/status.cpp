@@ -93,7 +93,7 @@ error::Result<EngineStatus> status_from_output(bool installed, std::string_view 
   return result;
 }
 
-error::Result<EngineStatus> status(const lib::ShellHandle& shell) {
+error::Result<EngineStatus> status(const ipc::ShellHandle& shell) {
   auto bundled = bundled_engine_root(shell);
   if (!bundled) return error::fail(std::move(bundled).error());
   const std::filesystem::path shipped_root = *bundled / "macos";

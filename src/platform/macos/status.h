@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "error/result.h"
-#include "lib.h"
+#include "ipc/shell_handle.h"
 #include "platform/engine_status.h"
 
 namespace platform::macos {
@@ -26,6 +26,6 @@ error::Result<EngineStatus> status_from_output(bool installed, std::string_view 
                                                std::string detail);
 
 // Compares the installed copy with the shipped one, then runs the chosen status script.
-error::Result<EngineStatus> status(const lib::ShellHandle& shell);
+error::Result<EngineStatus> status(const ipc::ShellHandle& shell);
 
 }  // namespace platform::macos

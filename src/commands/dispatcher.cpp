@@ -1,37 +1,34 @@
-#include "lib.h"
+#include "commands/dispatcher.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "command_table.h"
-#include "commands/command.h"
 #include "runtime/runtime.h"
 
-namespace lib {
+namespace commands {
 
 struct Dispatcher::State {
-  commands::Context context;
+  Context context;
   CommandTable table;
 };
 
-Dispatcher::Dispatcher(const commands::Context& context) : Dispatcher(context, command_table()) {}
+Dispatcher::Dispatcher(const Context& context) : Dispatcher(context, command_table()) {}
 
-Dispatcher::Dispatcher(const commands::Context& context, CommandTable table)
+Dispatcher::Dispatcher(const Context& context, CommandTable table)
     : state_(std::make_shared<const State>(State{context, std::move(table)})) {}
 
 Dispatcher::~Dispatcher() = default;
 
-bool Dispatcher::dispatch(IpcRequest request) {
+bool Dispatcher::dispatch(ipc::IpcRequest request) {
   // The whole name, byte for byte: no trimming, no case folding, no prefixes.
   const auto& table = state_->table;
-  const auto found = std::find_if(table.begin(), table.end(), [&](const commands::Command& c) {
-    return c.name == request.name;
-  });
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [&](const Command& c) { return c.name == request.name; });
   if (found == table.end()) return false;
-  const commands::Command* command = &*found;
+  const Command* command = &*found;
 
-  commands::Reply reply(std::move(request.respond), std::move(request.name));
-  if (command->runs_as == commands::RunsAs::AtOnce) {
+  Reply reply(std::move(request.respond), std::move(request.name));
+  if (command->runs_as == RunsAs::AtOnce) {
     try {
       command->run(state_->context, request.payload, std::move(reply));
     } catch (...) {
@@ -46,4 +43,4 @@ bool Dispatcher::dispatch(IpcRequest request) {
   return true;
 }
 
-}  // namespace lib
+}  // namespace commands

@@ -1,6 +1,6 @@
 // The process entry of Kestro Theme.
-#include "lib.h"
+#include "app/run.h"
 
 int main(int argc, char** argv) {
-  return lib::run(argc, argv);
+  return app::run(argc, argv);
 }

@@ -1,10 +1,10 @@
-#include "app_paths.h"
+#include "app/paths.h"
 
 #include <system_error>
 
 #include "build_config.h"
 
-namespace lib {
+namespace app {
 
 error::Expected<std::filesystem::path, std::string> home_from_env(const char* home) {
   if (home == nullptr || *home == '\0') return error::unexpected(std::string(kUnknownPath));
@@ -42,4 +42,4 @@ error::Expected<std::filesystem::path, std::string> FixedShellHandle::home_dir()
   return *home_;
 }
 
-}  // namespace lib
+}  // namespace app

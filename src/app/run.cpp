@@ -1,5 +1,5 @@
-// The process start-up: plugins, the command dispatcher, the shell context on its own thread, and
-// the shell's event loop.
+#include "app/run.h"
+
 #include <pthread.h>
 
 #include <cstdio>
@@ -9,14 +9,13 @@
 #include <optional>
 #include <system_error>
 
-#include "app_paths.h"
+#include "app/command_host.h"
+#include "app/paths.h"
 #include "build_config.h"
-#include "lib.h"
-#include "shell/command_handler.h"
 #include "shell/context.h"
 #include "shell/shell.h"
 
-namespace lib {
+namespace app {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
@@ -88,10 +87,13 @@ int run(int argc, char** argv) {
   // shell's.
   auto resources = executable_resource_dir();
   if (!resources) return stop(running_failure(resources.error()));
-  auto handler = shell::make_command_handler(
-      std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME")));
-  if (!handler) return stop(running_failure(handler.error()));
-  builder.invoke_handler(std::move(*handler));
+  auto host =
+      CommandHost::start(std::make_shared<const FixedShellHandle>(*resources, std::getenv("HOME")));
+  if (!host) return stop(running_failure(host.error()));
+  std::shared_ptr<CommandHost> commands = std::move(*host);
+  builder.invoke_handler(shell::CommandHandler{
+      [commands](ipc::IpcRequest request) { commands->handle(std::move(request)); },
+      [commands](std::move_only_function<void()> work) { commands->spawn(std::move(work)); }});
 
   auto shell = builder.build(std::move(**job.result), argc, argv);
   if (!shell) return stop(running_failure(shell.error()));
@@ -104,4 +106,4 @@ int run(int argc, char** argv) {
   std::_Exit(0);
 }
 
-}  // namespace lib
+}  // namespace app

@@ -14,8 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/command.h"
+#include "commands/dispatcher.h"
+#include "ipc/ipc.h"
+#include "ipc/shell_handle.h"
 #include "json/json.h"
-#include "lib.h"
 #include "runtime/runtime.h"
 #include "services/download/network.h"
 
@@ -50,7 +52,7 @@ struct json::Record<ByteCount> {
 
 namespace {
 
-class NoPaths : public lib::ShellHandle {
+class NoPaths : public ipc::ShellHandle {
  public:
   error::Expected<std::filesystem::path, std::string> resource_dir() const override {
     return error::unexpected(std::string("unknown path"));
@@ -87,8 +89,8 @@ class Gate {
 // Records every answer of every call, in arrival order, and how often each call was answered.
 class Answers {
  public:
-  lib::Responder responder(int call) {
-    return [this, call](lib::Answer answer) {
+  ipc::Responder responder(int call) {
+    return [this, call](ipc::Answer answer) {
       {
         std::lock_guard lock(mutex_);
         ++times_[call];
@@ -102,7 +104,7 @@ class Answers {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 10s, [&] { return order_.size() >= count; });
   }
-  lib::Answer get(int call) {
+  ipc::Answer get(int call) {
     std::lock_guard lock(mutex_);
     return answers_.at(call);
   }
@@ -119,14 +121,14 @@ class Answers {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<int, int> times_;
-  std::map<int, lib::Answer> answers_;
+  std::map<int, ipc::Answer> answers_;
   std::vector<int> order_;
 };
 
 class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
-    lib::CommandTable table;
+    commands::CommandTable table;
     table.push_back(
         commands::task<Echo, std::string, bool>("echo", {"themeId", "restartConfirmed"},
                                                 [this](const commands::Context&, std::string id,
@@ -172,7 +174,7 @@ class DispatcherTest : public ::testing::Test {
     table.push_back(commands::at_once<error::Unit, std::vector<std::uint8_t>>(
         "check_bytes", {"bytes"},
         [](std::vector<std::uint8_t>) -> error::Result<error::Unit> { return error::Unit{}; }));
-    dispatcher_ = std::make_unique<lib::Dispatcher>(context_, std::move(table));
+    dispatcher_ = std::make_unique<commands::Dispatcher>(context_, std::move(table));
   }
 
   ~DispatcherTest() override {
@@ -180,13 +182,13 @@ class DispatcherTest : public ::testing::Test {
     dispatcher_.reset();
   }
 
-  bool call(int id, std::string name, lib::Payload payload) {
+  bool call(int id, std::string name, ipc::Payload payload) {
     return dispatcher_->dispatch(
-        lib::IpcRequest{std::move(name), std::move(payload), answers_.responder(id)});
+        ipc::IpcRequest{std::move(name), std::move(payload), answers_.responder(id)});
   }
 
   // Sends one call and waits for its one answer.
-  lib::Answer answer_of(std::string name, lib::Payload payload) {
+  ipc::Answer answer_of(std::string name, ipc::Payload payload) {
     const int id = ++last_id_;
     const auto answered_before = answers_.order().size();
     EXPECT_TRUE(call(id, std::move(name), std::move(payload)));
@@ -213,7 +215,7 @@ class DispatcherTest : public ::testing::Test {
   services::download::Network network_;
   runtime::Runtime runtime_{runtime::Runtime::Options{.workers = 4}};
   commands::Context context_{runtime_, std::make_shared<NoPaths>(), network_};
-  std::unique_ptr<lib::Dispatcher> dispatcher_;
+  std::unique_ptr<commands::Dispatcher> dispatcher_;
 };
 
 std::string json_string(const std::string& text) {
@@ -247,7 +249,7 @@ TEST_F(DispatcherTest, ArgumentRefusals) {
   };
   struct Case {
     std::string name;
-    lib::Payload payload;
+    ipc::Payload payload;
     std::string text;
   };
   const std::vector<Case> cases = {
@@ -291,9 +293,9 @@ TEST_F(DispatcherTest, ArgumentRefusals) {
 }
 
 TEST_F(DispatcherTest, CommandsWithoutArgumentsTakeAnyPayload) {
-  for (const lib::Payload& payload :
-       {lib::Payload(std::string("{}")), lib::Payload(std::string("[1]")),
-        lib::Payload(std::vector<std::uint8_t>{7})}) {
+  for (const ipc::Payload& payload :
+       {ipc::Payload(std::string("{}")), ipc::Payload(std::string("[1]")),
+        ipc::Payload(std::vector<std::uint8_t>{7})}) {
     const auto a = answer_of("refuse", payload);
     EXPECT_FALSE(a.resolved);
     EXPECT_EQ(a.json,

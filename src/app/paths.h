@@ -7,9 +7,9 @@
 #include <string>
 
 #include "error/expected.h"
-#include "lib.h"
+#include "ipc/shell_handle.h"
 
-namespace lib {
+namespace app {
 
 // The path service's text when the home directory cannot be determined.
 inline constexpr const char* kUnknownPath = "unknown path";
@@ -27,7 +27,7 @@ std::filesystem::path resource_dir_for_executable(const std::filesystem::path& e
 
 // A path service whose answers are fixed when it is made: the resource directory as given, the
 // home directory from the value HOME had at start-up.
-class FixedShellHandle final : public ShellHandle {
+class FixedShellHandle final : public ipc::ShellHandle {
  public:
   FixedShellHandle(std::filesystem::path resource_dir, const char* home);
 
@@ -40,4 +40,4 @@ class FixedShellHandle final : public ShellHandle {
   std::optional<std::filesystem::path> home_;
 };
 
-}  // namespace lib
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "app_paths.h"
+#include "app/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +12,31 @@ namespace {
 
 TEST(AppPaths, HomeComesFromHome) {
   for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
-    const auto home = lib::home_from_env(unset);
+    const auto home = app::home_from_env(unset);
     ASSERT_FALSE(home.has_value());
     EXPECT_EQ(home.error(), "unknown path");
   }
-  const auto home = lib::home_from_env("/home/kim");
+  const auto home = app::home_from_env("/home/kim");
   ASSERT_TRUE(home.has_value());
   EXPECT_EQ(*home, "/home/kim");
 }
 
 TEST(AppPaths, AppDataDirIsNamedByTheIdentifier) {
-  EXPECT_EQ(lib::app_data_dir_in("/home/kim"),
+  EXPECT_EQ(app::app_data_dir_in("/home/kim"),
             std::filesystem::path("/home/kim/Library/Application Support") /
                 build_config::kAppIdentifier);
 }
 
 TEST(AppPaths, ShellHandleWithAHome) {
-  const lib::FixedShellHandle shell("/opt/kt/resources", "/home/kim");
+  const app::FixedShellHandle shell("/opt/kt/resources", "/home/kim");
   EXPECT_EQ(*shell.resource_dir(), "/opt/kt/resources");
   EXPECT_EQ(*shell.home_dir(), "/home/kim");
-  EXPECT_EQ(*shell.app_data_dir(), lib::app_data_dir_in("/home/kim"));
+  EXPECT_EQ(*shell.app_data_dir(), app::app_data_dir_in("/home/kim"));
 }
 
 TEST(AppPaths, ShellHandleWithoutAHome) {
   for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
-    const lib::FixedShellHandle shell("/opt/kt/resources", unset);
+    const app::FixedShellHandle shell("/opt/kt/resources", unset);
     EXPECT_EQ(*shell.resource_dir(), "/opt/kt/resources");
     ASSERT_FALSE(shell.home_dir().has_value());
     EXPECT_EQ(shell.home_dir().error(), "unknown path");
@@ -89,7 +89,7 @@ TEST(AppPaths, ResourceDirOfAnExecutable) {
   for (const auto& c : cases) {
     for (const auto& dir : c.engine_dirs) std::filesystem::create_directories(root / dir);
     for (const auto& file : c.engine_files) test_support::write_file(root / file, "");
-    EXPECT_EQ(lib::resource_dir_for_executable(root / c.exe), root / c.expected) << c.name;
+    EXPECT_EQ(app::resource_dir_for_executable(root / c.exe), root / c.expected) << c.name;
   }
 }
 

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Holds the includes of the native side to the allowed arrows between its modules.
+
+Usage: check_layers.py [LAYERS_FILE [SRC_DIR]] (default: src/layers.txt and src/ of this
+checkout). Refuses an arrows file that names an unknown module or closes a cycle, a source file
+that belongs to no module, every #include "..." of a module that its arrows do not allow, unless
+an "allow" line of the arrows file names that file and module, and an "allow" line that no include
+needs. Prints one line per refusal and, last, "modules M, files F, allowed A, refused R"; exits 1
+on any refusal.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"}
+
+
+def read_arrows(path):
+    """The arrows as {module: [allowed modules]}, the allowed exceptions as {(file, module):
+    line number}, and the refusals of the file itself."""
+    arrows, exceptions, problems = {}, {}, []
+    for number, raw in enumerate(path.read_text().splitlines(), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        if line.startswith("allow "):
+            file, colon, rest = line[len("allow "):].partition(":")
+            if not colon or not rest.split():
+                problems.append(f"{path}:{number}: not \"allow file: modules\": {raw.strip()}")
+            for other in rest.split():
+                exceptions[(file.strip(), other)] = number
+            continue
+        name, colon, rest = line.partition(":")
+        name = name.strip()
+        if not colon or not re.fullmatch(r"[a-z0-9_]+(/[a-z0-9_]+)*", name):
+            problems.append(f"{path}:{number}: not \"module: allowed modules\": {raw.strip()}")
+            continue
+        if name in arrows:
+            problems.append(f"{path}:{number}: module {name} is listed twice")
+        arrows[name] = rest.split()
+    for name, allowed in arrows.items():
+        for other in allowed:
+            if other not in arrows:
+                problems.append(f"{path}: {name} may include {other}, which is no module")
+    for (file, other), number in exceptions.items():
+        if other not in arrows:
+            problems.append(f"{path}:{number}: {file} may include {other}, which is no module")
+    problems += [f"{path}: cycle {' -> '.join(cycle)}" for cycle in find_cycles(arrows)]
+    return arrows, exceptions, problems
+
+
+def find_cycles(arrows):
+    """One cycle per back edge met by a depth-first walk; none for a graph without cycles."""
+    cycles, state, stack = [], {}, []
+
+    def walk(name):
+        state[name] = "open"
+        stack.append(name)
+        for other in arrows.get(name, []):
+            if other not in arrows or other == name:
+                continue
+            if state.get(other) == "open":
+                cycles.append(stack[stack.index(other):] + [other])
+            elif other not in state:
+                walk(other)
+        stack.pop()
+        state[name] = "done"
+
+    for name in arrows:
+        if name not in state:
+            walk(name)
+    return cycles
+
+
+def module_of(path, modules):
+    """The module that a path below src/ belongs to: the longest module that is its folder, or
+    whose name it is with a suffix (services/download.h); None when there is none."""
+    best = None
+    for name in modules:
+        inside = path.startswith(name + "/")
+        beside = path.rsplit(".", 1)[0] == name
+        if (inside or beside) and (best is None or len(name) > len(best)):
+            best = name
+    return best
+
+
+def check(layers, src):
+    arrows, exceptions, refusals = read_arrows(layers)
+    used = set()
+    files = sorted(p for p in src.rglob("*") if p.is_file() and p.suffix in SOURCE_SUFFIXES)
+    for file in files:
+        relative = file.relative_to(src).as_posix()
+        owner = module_of(relative, arrows)
+        if owner is None:
+            refusals.append(f"src/{relative}: belongs to no module of {layers.name}")
+            continue
+        allowed = set(arrows[owner]) | {owner}
+        for included in INCLUDE.findall(file.read_text(errors="replace")):
+            target = module_of(included, arrows)
+            if target is None:
+                refusals.append(f"src/{relative}: includes \"{included}\", of no module")
+            elif target in allowed:
+                continue
+            elif (relative, target) in exceptions:
+                used.add((relative, target))
+            else:
+                refusals.append(f"src/{relative}: includes \"{included}\": {owner} may not include {target}")
+    for (file, other), number in exceptions.items():
+        if (file, other) not in used:
+            refusals.append(f"{layers}:{number}: src/{file} no longer includes {other}: drop the line")
+    for refusal in refusals:
+        print(refusal)
+    print(f"modules {len(arrows)}, files {len(files)}, allowed {len(used)}, refused {len(refusals)}")
+    return 1 if refusals else 0
+
+
+def main(argv):
+    root = Path(__file__).resolve().parent.parent
+    layers = Path(argv[1]) if len(argv) > 1 else root / "src" / "layers.txt"
+    src = Path(argv[2]) if len(argv) > 2 else layers.parent
+    return check(layers, src)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
