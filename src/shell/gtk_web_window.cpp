@@ -28,17 +28,15 @@ lib::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* value) {
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<const ShellContext*>(data);
-  const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  if (path == "/" || path.empty()) path = "/" + context->config.window.url;
-  const embedded::PageFile* file = nullptr;
-  if (is_own_page(uri)) file = find_page_file(context->files, path);
+  const auto resource = page_resource(*context, webkit_uri_scheme_request_get_uri(request),
+                                      webkit_uri_scheme_request_get_path(request));
   Error error;
-  if (file == nullptr) {
-    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path.c_str());
+  if (!resource) {
+    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", resource.error().c_str());
     webkit_uri_scheme_request_finish_error(request, *error.out());
     return;
   }
+  const embedded::PageFile* file = resource->file;
   auto bytes = decompress(*file);
   if (!bytes) {
     g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
@@ -55,7 +53,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   const std::string type = std::string(file->mime) + "; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-  if (path == "/" + context->config.window.url) {
+  if (resource->with_policy) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", context->index_csp.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
