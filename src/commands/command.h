@@ -25,6 +25,7 @@
 
 #include "error/result.h"
 #include "json/argument.h"
+#include "json/command_error.h"
 #include "json/json.h"
 #include "lib.h"
 #include "runtime/runtime.h"
@@ -79,7 +80,7 @@ inline lib::Answer resolve(const auto& value) {
   return lib::Answer{true, result_json(value)};
 }
 inline lib::Answer reject(const error::CommandError& failure) {
-  return lib::Answer{false, failure.to_json()};
+  return lib::Answer{false, json::to_compact(failure)};
 }
 // A rejection with a plain text (the shell's own refusals), sent as a JSON string.
 lib::Answer reject_text(std::string_view text);
