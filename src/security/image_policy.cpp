@@ -1,5 +1,6 @@
 #include "security/image_policy.h"
 
+#include "error/codes.h"
 #include "security/image_header.h"
 #include "security/image_signature.h"
 #include "security/sha256.h"
@@ -41,22 +42,25 @@ error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_
       std::uint64_t{width} * height <= kMaxPixels) {
     return error::Unit{};
   }
-  return error::fail("IMAGE_DIMENSIONS_OUT_OF_RANGE",
+  return error::fail(error::code::IMAGE_DIMENSIONS_OUT_OF_RANGE,
                      "Artwork dimensions exceed the 16384 pixel side or 50 megapixel limit.");
 }
 
 error::Result<InspectedImage> inspect_image_bytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > kMaxArtworkBytes) {
-    return error::fail("IMAGE_SIZE_OUT_OF_RANGE", "Artwork must be between 1 byte and 16 MiB.");
+    return error::fail(error::code::IMAGE_SIZE_OUT_OF_RANGE,
+                       "Artwork must be between 1 byte and 16 MiB.");
   }
   const auto type = image_signature::detect(bytes);
-  if (!type) return error::fail("INVALID_IMAGE_DATA", "The image format could not be determined");
+  if (!type)
+    return error::fail(error::code::INVALID_IMAGE_DATA, "The image format could not be determined");
   const Kind* kind = accepted_kind(*type);
   if (kind == nullptr) {
-    return error::fail("UNSUPPORTED_IMAGE_TYPE", "Artwork must be PNG, JPEG, or WebP.");
+    return error::fail(error::code::UNSUPPORTED_IMAGE_TYPE, "Artwork must be PNG, JPEG, or WebP.");
   }
   auto dimensions = kind->read(bytes);
-  if (!dimensions) return error::fail("INVALID_IMAGE_DATA", std::move(dimensions).error());
+  if (!dimensions)
+    return error::fail(error::code::INVALID_IMAGE_DATA, std::move(dimensions).error());
   if (auto rule = validate_dimensions(dimensions->width, dimensions->height); !rule) {
     return error::fail(std::move(rule).error());
   }
