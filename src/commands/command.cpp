@@ -43,22 +43,10 @@ void Reply::operator()(ipc::Answer answer) {
   responder(std::move(answer));
 }
 
-std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(command).append("`: ").append(reason);
-  return text;
-}
-
 std::string bytes_payload_reason(std::string_view command, std::string_view key) {
   std::string text = "command ";
   text.append(command).append(" expected a value for key ").append(key);
   text.append(" but the IPC call used a bytes payload");
-  return text;
-}
-
-std::string missing_key_reason(std::string_view command, std::string_view key) {
-  std::string text = "command ";
-  text.append(command).append(" missing required key ").append(key);
   return text;
 }
 

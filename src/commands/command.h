@@ -26,6 +26,8 @@
 #include "error/result.h"
 #include "ipc/ipc.h"
 #include "ipc/shell_handle.h"
+#include "json/argument.h"
+#include "json/command_error.h"
 #include "json/json.h"
 #include "runtime/runtime.h"
 
@@ -79,7 +81,7 @@ inline ipc::Answer resolve(const auto& value) {
   return ipc::Answer{true, result_json(value)};
 }
 inline ipc::Answer reject(const error::CommandError& failure) {
-  return ipc::Answer{false, failure.to_json()};
+  return ipc::Answer{false, json::to_compact(failure)};
 }
 // A rejection with a plain text (the shell's own refusals), sent as a JSON string.
 ipc::Answer reject_text(std::string_view text);
@@ -108,10 +110,8 @@ class Reply {
   std::string command_name_;
 };
 
-// The text with which the shell refuses an argument it cannot decode.
-std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason);
+// The reason with which the shell refuses a raw byte payload where an argument was due.
 std::string bytes_payload_reason(std::string_view command, std::string_view key);
-std::string missing_key_reason(std::string_view command, std::string_view key);
 
 enum class RunsAs { Task, AtOnce };
 
@@ -136,25 +136,21 @@ error::Expected<std::tuple<A...>, std::string> decode_args(
   } else {
     if (std::holds_alternative<std::vector<std::uint8_t>>(payload)) {
       return error::unexpected(
-          invalid_args(command, keys[0], bytes_payload_reason(command, keys[0])));
+          json::invalid_args(command, keys[0], bytes_payload_reason(command, keys[0])));
     }
     auto args = json::Args::parse(std::get<std::string>(payload));
-    if (!args) return error::unexpected(invalid_args(command, keys[0], args.error().message));
+    if (!args) return error::unexpected(json::invalid_args(command, keys[0], args.error().message));
 
     std::tuple<std::optional<A>...> slots;
     std::optional<std::string> refusal;
     auto decode_one = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
       using T = std::tuple_element_t<I, std::tuple<A...>>;
-      auto member = args->template get<T>(keys[I]);
+      auto member = json::argument<T>(*args, command, keys[I]);
       if (!member) {
-        refusal = invalid_args(command, keys[I], missing_key_reason(command, keys[I]));
+        refusal = std::move(member).error();
         return false;
       }
-      if (!*member) {
-        refusal = invalid_args(command, keys[I], member->error().message);
-        return false;
-      }
-      std::get<I>(slots).emplace(std::move(*member).value());
+      std::get<I>(slots).emplace(std::move(*member));
       return true;
     };
     [&]<std::size_t... I>(std::index_sequence<I...>) {

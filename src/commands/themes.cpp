@@ -1,6 +1,6 @@
 #include "commands/themes.h"
 
-#include "security/image_policy.h"
+#include "domain/artwork_bytes.h"
 
 namespace commands::themes {
 
@@ -11,7 +11,7 @@ error::Result<domain::manifest::ThemeManifest> validate_theme_manifest(std::stri
 error::Result<error::Unit> validate_theme_artwork(domain::manifest::ThemeManifest manifest,
                                                   std::vector<std::uint8_t> bytes) {
   if (auto valid = manifest.validate(); !valid) return valid;
-  return security::image_policy::validate_artwork_bytes(bytes, manifest.artwork);
+  return domain::manifest::validate_artwork_bytes(bytes, manifest.artwork);
 }
 
 }  // namespace commands::themes

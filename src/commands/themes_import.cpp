@@ -1,8 +1,8 @@
 #include "commands/themes.h"
 #include "commands/utf8_check.h"
+#include "domain/artwork_bytes.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
-#include "security/image_policy.h"
 #include "services/download.h"
 #include "services/theme_store.h"
 
@@ -63,7 +63,7 @@ namespace {
 // The artwork has arrived: checked here on the worker, then stored by a blocking job.
 void install_downloaded(const Context& context, ThemeManifest manifest,
                         std::vector<std::uint8_t> artwork, Done<Installed> done) {
-  if (auto checked = security::image_policy::validate_artwork_bytes(artwork, manifest.artwork);
+  if (auto checked = domain::manifest::validate_artwork_bytes(artwork, manifest.artwork);
       !checked) {
     done(error::fail(checked.error()));
     return;

@@ -13,8 +13,6 @@ namespace domain::manifest {
 namespace {
 
 constexpr std::size_t kMaxTextChars = 80;
-constexpr std::uint32_t kMaxSide = 16384;
-constexpr std::uint64_t kMaxPixels = 50'000'000;
 
 bool is_lower_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -66,15 +64,6 @@ error::Result<error::Unit> validate_theme_id(std::string_view id) {
   if (valid) return error::Unit{};
   return error::fail(error::code::INVALID_THEME_ID,
                      "Theme ID must be 1-64 lowercase ASCII letters, digits, or single hyphens.");
-}
-
-error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_t height) {
-  if (width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide &&
-      std::uint64_t{width} * height <= kMaxPixels) {
-    return error::Unit{};
-  }
-  return error::fail(error::code::IMAGE_DIMENSIONS_OUT_OF_RANGE,
-                     "Artwork dimensions exceed the 16384 pixel side or 50 megapixel limit.");
 }
 
 bool focus_in_range(float x, float y) {

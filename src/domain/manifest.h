@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error/result.h"
+#include "security/image_policy.h"
 
 namespace domain::manifest {
 
@@ -82,7 +83,9 @@ struct ThemeManifest {
   friend bool operator==(const ThemeManifest&, const ThemeManifest&) = default;
 };
 
-inline constexpr std::uint64_t kMaxArtworkBytes = 16 * 1024 * 1024;
+// The artwork a manifest declares keeps the limits that the image policy holds every artwork to.
+using security::image_policy::kMaxArtworkBytes;
+using security::image_policy::validate_dimensions;
 
 // A manifest arrives with at most this many bytes (the limit of its download).
 inline constexpr std::uint64_t kMaxManifestBytes = 262'144;
@@ -95,7 +98,6 @@ inline constexpr std::uint64_t kMaxStoredManifestBytes = 2 * kMaxManifestBytes;
 
 error::Result<error::Unit> validate_text(std::string_view label, std::string_view text);
 error::Result<error::Unit> validate_theme_id(std::string_view id);
-error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_t height);
 
 // Both coordinates at least 0 and at most 1; a NaN fails both comparisons.
 bool focus_in_range(float x, float y);

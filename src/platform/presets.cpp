@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "domain/json_failure.h"
 #include "domain/manifest.h"
 #include "domain/text_rule.h"
 #include "error/codes.h"
@@ -42,7 +43,7 @@ error::Result<BundledTheme> read_bundled_theme(const ipc::ShellHandle& shell,
   auto bytes = read_stored_file(description, kMaxDescriptionBytes, FinalLink::Refuse);
   if (!bytes) return error::fail(io_error(error::code::READ_BUNDLED_THEME_FAILED)(bytes.error()));
   auto manifest = json::from_text<BundledThemeManifest>(*bytes);
-  if (!manifest) return error::fail(error::CommandError::from_json(manifest.error()));
+  if (!manifest) return error::fail(domain::json_failure(manifest.error()));
   if (manifest->schema_version != 1 || manifest->id != preset_id) {
     return error::fail(error::code::BUNDLED_THEME_ID_MISMATCH, kIdMismatch);
   }

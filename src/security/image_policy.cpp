@@ -10,6 +10,9 @@ namespace {
 
 using image_signature::ImageType;
 
+constexpr std::uint32_t kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = 50'000'000;
+
 struct Kind {
   const char* mime;
   const char* extension;
@@ -34,8 +37,17 @@ const Kind* accepted_kind(ImageType type) {
 
 }  // namespace
 
+error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_t height) {
+  if (width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide &&
+      std::uint64_t{width} * height <= kMaxPixels) {
+    return error::Unit{};
+  }
+  return error::fail(error::code::IMAGE_DIMENSIONS_OUT_OF_RANGE,
+                     "Artwork dimensions exceed the 16384 pixel side or 50 megapixel limit.");
+}
+
 error::Result<InspectedImage> inspect_image_bytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > domain::manifest::kMaxArtworkBytes) {
+  if (bytes.empty() || bytes.size() > kMaxArtworkBytes) {
     return error::fail(error::code::IMAGE_SIZE_OUT_OF_RANGE,
                        "Artwork must be between 1 byte and 16 MiB.");
   }
@@ -49,36 +61,11 @@ error::Result<InspectedImage> inspect_image_bytes(std::span<const std::uint8_t> 
   auto dimensions = kind->read(bytes);
   if (!dimensions)
     return error::fail(error::code::INVALID_IMAGE_DATA, std::move(dimensions).error());
-  if (auto rule = domain::manifest::validate_dimensions(dimensions->width, dimensions->height);
-      !rule) {
+  if (auto rule = validate_dimensions(dimensions->width, dimensions->height); !rule) {
     return error::fail(std::move(rule).error());
   }
   return InspectedImage{sha256_hex(bytes), kind->mime, kind->extension, dimensions->width,
                         dimensions->height};
-}
-
-error::Result<error::Unit> validate_artwork_bytes(std::span<const std::uint8_t> bytes,
-                                                  const domain::manifest::ThemeArtwork& artwork) {
-  if (bytes.empty() || bytes.size() > domain::manifest::kMaxArtworkBytes ||
-      bytes.size() != artwork.bytes) {
-    return error::fail(error::code::IMAGE_BYTE_LENGTH_MISMATCH,
-                       "Artwork byte length does not match its manifest.");
-  }
-  auto image = inspect_image_bytes(bytes);
-  if (!image) return error::fail(std::move(image).error());
-  if (image->mime != artwork.mime) {
-    return error::fail(error::code::IMAGE_MIME_MISMATCH,
-                       "Expected " + artwork.mime + ", detected " + image->mime + ".");
-  }
-  if (image->width != artwork.width || image->height != artwork.height) {
-    return error::fail(error::code::IMAGE_DIMENSIONS_MISMATCH,
-                       "Artwork dimensions do not match its manifest.");
-  }
-  if (image->sha256 != artwork.sha256) {
-    return error::fail(error::code::IMAGE_HASH_MISMATCH,
-                       "Artwork SHA-256 does not match its manifest.");
-  }
-  return error::Unit{};
 }
 
 }  // namespace security::image_policy

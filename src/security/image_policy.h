@@ -1,12 +1,11 @@
-// What an artwork buffer really is (type, dimensions, SHA-256), and whether it is the artwork a
-// manifest describes.
+// What an artwork buffer really is (type, dimensions, SHA-256), and the limits every artwork
+// keeps: its size and its dimensions.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "domain/manifest.h"
 #include "error/result.h"
 
 namespace security::image_policy {
@@ -20,11 +19,12 @@ struct InspectedImage {
   friend bool operator==(const InspectedImage&, const InspectedImage&) = default;
 };
 
+inline constexpr std::uint64_t kMaxArtworkBytes = 16 * 1024 * 1024;
+
+// At most 16384 pixels a side and 50 megapixels in all, at least one pixel each way.
+error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_t height);
+
 // Size, type by signature, header dimensions, the dimension rule, then the hash.
 error::Result<InspectedImage> inspect_image_bytes(std::span<const std::uint8_t> bytes);
-
-// Length, the image check, type, dimensions, then the hash, each against `artwork`.
-error::Result<error::Unit> validate_artwork_bytes(std::span<const std::uint8_t> bytes,
-                                                  const domain::manifest::ThemeArtwork& artwork);
 
 }  // namespace security::image_policy

@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include "build_config.h"
+#include "shell/page_origin.h"
 
 namespace shell {
 
@@ -45,6 +46,17 @@ error::Expected<std::string, std::string> decompress(const embedded::PageFile& f
     return error::unexpected("cannot decompress " + std::string(file.path));
   }
   return out;
+}
+
+error::Expected<PageResource, std::string> page_resource(const ShellContext& context,
+                                                         std::string_view uri,
+                                                         std::string_view path) {
+  const std::string page = "/" + context.config.window.url;
+  const std::string resolved = path == "/" || path.empty() ? page : std::string(path);
+  const embedded::PageFile* file =
+      is_own_page(uri) ? find_page_file(context.files, resolved) : nullptr;
+  if (file == nullptr) return error::unexpected("no page file " + resolved);
+  return PageResource{file, resolved == page};
 }
 
 }  // namespace shell

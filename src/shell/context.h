@@ -27,4 +27,16 @@ const embedded::PageFile* find_page_file(std::span<const embedded::PageFile> fil
 
 error::Expected<std::string, std::string> decompress(const embedded::PageFile& file);
 
+// What the page's scheme serves for a request of `uri` with `path` ("/" and "" name the window's
+// page): the file, and whether the page's content security policy goes with it, which it does
+// for the window's page only. Only addresses of the application's own page are served; anything
+// else is the text of a missing file.
+struct PageResource {
+  const embedded::PageFile* file = nullptr;
+  bool with_policy = false;
+};
+error::Expected<PageResource, std::string> page_resource(const ShellContext& context,
+                                                         std::string_view uri,
+                                                         std::string_view path);
+
 }  // namespace shell

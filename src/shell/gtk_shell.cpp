@@ -17,8 +17,6 @@
 namespace shell {
 namespace {
 
-enum class Plugin { single_instance, url_scheme, opener };
-
 // True when `arg` is a URL of one of `schemes` (compared without regard to ASCII case).
 bool has_scheme(std::string_view arg, const std::vector<std::string>& schemes) {
   const auto colon = arg.find(':');
@@ -116,7 +114,8 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     automation_.disconnect();
   }
 
-  error::Expected<bool, std::string> setup(const std::vector<Plugin>& plugins) {
+  error::Expected<bool, std::string> setup(std::vector<Plugin> plugins) {
+    plugins_ = std::move(plugins);
     const std::string& id = context_.config.identifier;
     if (!g_application_id_is_valid(id.c_str())) {
       return error::unexpected("invalid application identifier " + id);
@@ -130,7 +129,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     // The window's class is the identifier, as the desktop entry's StartupWMClass says; set after
     // GTK's start-up, which sets its own. The program name stays: it names the web view's data.
     gdk_set_program_class(id.c_str());
-    const bool guarded = std::ranges::find(plugins, Plugin::single_instance) != plugins.end();
+    const bool guarded = has_plugin(Plugin::single_instance);
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                                 (guarded ? 0 : G_APPLICATION_NON_UNIQUE));
     app_ = gtk::Ref<GtkApplication>::adopt(gtk_application_new(id.c_str(), flags));
@@ -142,7 +141,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     const char* quit_keys[] = {"<Primary>q", nullptr};
     gtk_application_set_accels_for_action(app_.get(), "app.quit", quit_keys);
 
-    for (Plugin plugin : plugins) {
+    for (Plugin plugin : plugins_) {
       switch (plugin) {
         case Plugin::single_instance: {
           auto bus = gtk::Ref<GDBusConnection>::adopt(
@@ -168,11 +167,10 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
           break;
         }
         case Plugin::url_scheme:
-          url_scheme_ = true;
           links_ = LaunchLinks(scheme_urls(args_, context_.config.url_schemes));
           break;
+        case Plugin::core:
         case Plugin::opener:
-          opener_ = true;
           break;
       }
     }
@@ -230,8 +228,9 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
         },
         heap);
   }
-  bool has_plugin_url_scheme() const override { return url_scheme_; }
-  bool has_plugin_opener() const override { return opener_; }
+  bool has_plugin(Plugin plugin) const override {
+    return plugin == Plugin::core || std::ranges::find(plugins_, plugin) != plugins_.end();
+  }
 
  private:
   void run_application() {
@@ -291,7 +290,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     if (self->on_second_launch_) self->on_second_launch_(*self, args, cwd != nullptr ? cwd : "");
     // The theme links of a later launch reach the page as a new-URL event, or are kept until the
     // page can take them.
-    if (self->url_scheme_) {
+    if (self->has_plugin(Plugin::url_scheme)) {
       auto urls = scheme_urls(args, self->context_.config.url_schemes);
       const bool taken = !urls.empty() && self->window_ &&
                          self->window_->emit(std::string(kNewUrlEvent), json_text(urls));
@@ -304,10 +303,10 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer data) {
     auto* self = static_cast<GtkShell*>(data);
-    auto* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, self->context_.config.product_name.c_str());
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    auto info = gtk::Ref<WebKitApplicationInfo, webkit_application_info_unref>::adopt(
+        webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), self->context_.config.product_name.c_str());
+    webkit_automation_session_set_application_info(session, info.get());
     self->session_signal_.disconnect();
     self->session_ =
         gtk::Ref<WebKitAutomationSession>::adopt(WEBKIT_AUTOMATION_SESSION(g_object_ref(session)));
@@ -326,8 +325,8 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   std::vector<std::string> args_;
   CommandHandler handler_;
   SecondLaunchCallback on_second_launch_;
-  bool url_scheme_ = false;
-  bool opener_ = false;
+  // Fixed before the window opens.
+  std::vector<Plugin> plugins_;
   LaunchLinks links_;
   std::optional<std::string> setup_failure_;
   gtk::Ref<GtkApplication> app_;

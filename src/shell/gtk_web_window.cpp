@@ -2,9 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <atomic>
-#include <nlohmann/json.hpp>
-
 #include "shell/gtk_post.h"
 
 namespace shell::gtk {
@@ -15,67 +12,31 @@ struct FreeText {
   void operator()(gchar* text) const { g_free(text); }
 };
 
-// One page call waiting for its answer. Every call is answered exactly once: by the responder,
-// or, if every copy of the responder is dropped unanswered, with a rejection.
-class PendingReply {
- public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
-      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() {
-    if (!answered_.exchange(true)) {
-      deliver(ipc::Answer{false, json_text("the call ended without an answer")});
-    }
-  }
-
-  void answer(ipc::Answer answer) {
-    if (answered_.exchange(true)) return;
-    deliver(std::move(answer));
-  }
-
- private:
-  // The reply and the script context belong to the GTK thread: both are used and released there.
-  // The answer's text is made where the answer was given.
-  void deliver(ipc::Answer answer) {
-    std::string text = std::move(answer.json);
-    text.insert(text.begin(), answer.resolved ? '1' : '0');
-    post([reply = reply_, js = js_, text = std::move(text)] {
-      JSCValue* value = jsc_value_new_string(js, text.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(js);
-    });
-  }
-
-  WebKitScriptMessageReply* reply_;
-  JSCContext* js_;
-  std::atomic<bool> answered_{false};
-};
-
+// The reply and the script context belong to the GTK thread: both are used and released there.
+// The answer's text is made where the answer was given.
 ipc::Responder responder_for(WebKitScriptMessageReply* reply, JSCValue* value) {
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  return [pending](ipc::Answer answer) { pending->answer(std::move(answer)); };
-}
-
-void reject_text(const ipc::Responder& respond, const std::string& text) {
-  respond(ipc::Answer{false, json_text(text)});
+  using Reply = Ref<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+  return reply_once([reply = Reply::adopt(webkit_script_message_reply_ref(reply)),
+                     js = Ref<JSCContext>::adopt(JSC_CONTEXT(
+                         g_object_ref(jsc_value_get_context(value))))](std::string text) mutable {
+    post([reply = std::move(reply), js = std::move(js), text = std::move(text)] {
+      auto value = Ref<JSCValue>::adopt(jsc_value_new_string(js.get(), text.c_str()));
+      webkit_script_message_reply_return_value(reply.get(), value.get());
+    });
+  });
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<const ShellContext*>(data);
-  const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  if (path == "/" || path.empty()) path = "/" + context->config.window.url;
-  const embedded::PageFile* file = nullptr;
-  if (is_own_page(uri)) file = find_page_file(context->files, path);
+  const auto resource = page_resource(*context, webkit_uri_scheme_request_get_uri(request),
+                                      webkit_uri_scheme_request_get_path(request));
   Error error;
-  if (file == nullptr) {
-    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path.c_str());
+  if (!resource) {
+    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", resource.error().c_str());
     webkit_uri_scheme_request_finish_error(request, *error.out());
     return;
   }
+  const embedded::PageFile* file = resource->file;
   auto bytes = decompress(*file);
   if (!bytes) {
     g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().c_str());
@@ -92,7 +53,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   const std::string type = std::string(file->mime) + "; charset=utf-8";
   webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-  if (path == "/" + context->config.window.url) {
+  if (resource->with_policy) {
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", context->index_csp.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
@@ -120,16 +81,15 @@ error::Expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(GtkAp
   // for the locally served page applies.
   self->route_ = std::make_shared<const PageCallRoute>(PageCallRoute{
       &context.config, options.services, Caller{config.label, true}, options.handler->handle,
-      [](std::function<void()> work) { post(std::move(work)); }});
+      [](std::move_only_function<void()> work) { post(std::move(work)); }});
 
   self->content_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   const std::string allow = std::string(kPageOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
-  WebKitUserScript* bridge =
+  auto bridge = Ref<WebKitUserScript, webkit_user_script_unref>::adopt(
       webkit_user_script_new(context.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(self->content_.get(), bridge);
-  webkit_user_script_unref(bridge);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+  webkit_user_content_manager_add_script(self->content_.get(), bridge.get());
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(self->content_.get(),
                                                                               "kestro", nullptr)) {
     return error::unexpected(std::string("cannot register the IPC message handler"));
@@ -203,27 +163,18 @@ error::Expected<error::Unit, std::string> WebWindow::set_focus() {
 }
 
 std::uint32_t WebWindow::listen(const std::string& event) {
-  const std::uint32_t id = next_listener_++;
-  listeners_.emplace(id, event);
-  return id;
+  return document_.listen(event);
 }
 
 void WebWindow::unlisten(const std::string& event, std::uint32_t id) {
-  auto it = listeners_.find(id);
-  if (it != listeners_.end() && it->second == event) listeners_.erase(it);
+  document_.unlisten(event, id);
 }
 
 bool WebWindow::emit(const std::string& event, const std::string& payload_json) {
   if (view_ == nullptr) return false;
-  std::string calls;
-  for (const auto& [id, name] : listeners_) {
-    if (name == event) calls += "d(" + std::to_string(id) + ",p);";
-  }
-  if (calls.empty()) return false;
-  const std::string script =
-      "(()=>{const d=window.__KESTRO_SHELL_DISPATCH__;if(!d)return;const p=" + payload_json + ";" +
-      calls + "})()";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+  const auto script = document_.event_script(event, payload_json);
+  if (!script) return false;
+  webkit_web_view_evaluate_javascript(view_, script->c_str(), static_cast<gssize>(script->size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return true;
 }
@@ -235,14 +186,13 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* value,
 }
 
 void WebWindow::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  // A document that is not the application's own page gets nothing: its message is neither read
-  // nor answered.
-  if (!committed_local_) return;
+  if (!document_.reads_calls()) return;
   ipc::Responder respond = responder_for(reply, value);
-  if (!jsc_value_is_string(value)) return reject_text(respond, std::string(kInvalidMessage));
   // This thread only takes the text out of the script value: reading the call, running it and
-  // writing its answer happen on a worker, whatever the call's size.
-  std::unique_ptr<gchar, FreeText> text(jsc_value_to_string(value));
+  // writing its answer happen on a worker, whatever the call's size. A value that is no text is
+  // read as the empty text, which is no call either.
+  std::unique_ptr<gchar, FreeText> text(jsc_value_is_string(value) ? jsc_value_to_string(value)
+                                                                   : nullptr);
   options_.handler->spawn(
       [route = route_, text = std::move(text), respond = std::move(respond)]() mutable {
         handle_page_call(text != nullptr ? text.get() : "", *route, std::move(respond));
@@ -271,12 +221,8 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
 
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* self = static_cast<WebWindow*>(data);
-  // A new document starts without listeners; the old one's handlers are gone with it.
-  self->listeners_.clear();
-  // The committed document, not an address still loading, decides what the page may call.
   const char* uri = webkit_web_view_get_uri(view);
-  self->committed_local_ = uri != nullptr && is_own_page(uri);
+  static_cast<WebWindow*>(data)->document_.committed(uri != nullptr ? uri : "");
 }
 
 void WebWindow::on_close(WebKitWebView*, gpointer data) {

@@ -5,13 +5,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "shell/context.h"
 #include "shell/gtk_handles.h"
 #include "shell/page_call.h"
+#include "shell/page_document.h"
 #include "shell/page_origin.h"
 #include "shell/shell.h"
 #include "shell/shell_commands.h"
@@ -61,9 +61,7 @@ class WebWindow final : public Window {
   Ref<WebKitUserContentManager> content_;
   GtkWidget* window_ = nullptr;  // owned by the application until destroyed
   WebKitWebView* view_ = nullptr;
-  bool committed_local_ = false;
-  std::map<std::uint32_t, std::string> listeners_;
-  std::uint32_t next_listener_ = 1;
+  PageDocument document_;
   Connection message_;
   Connection load_;
   Connection policy_;

@@ -39,4 +39,13 @@ struct PageCallRoute {
 // Reads one message and runs the call, off the GTK thread; answers through `respond` once.
 void handle_page_call(std::string_view text, const PageCallRoute& route, ipc::Responder respond);
 
+// An answer as the script bridge reads it: "1" (resolved) or "0" (rejected), then the JSON value.
+std::string reply_text(ipc::Answer answer);
+
+// The responder of one page call: the first answer goes to `deliver` as its reply text, later ones
+// are dropped, and a call whose every copy of the responder is dropped unanswered is rejected
+// then, so the page never waits forever. `deliver` runs once, on the thread that answered (or
+// dropped the last copy).
+ipc::Responder reply_once(std::move_only_function<void(std::string)> deliver);
+
 }  // namespace shell

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
-#include "json/json.h"
+#include "json/argument.h"
 
 namespace shell {
 namespace {
-
-using nlohmann::json;
-
-enum class Plugin { core, url_scheme, opener };
 
 struct CommandInfo {
   std::string_view name;
@@ -40,36 +35,20 @@ void reject_text(const ipc::Responder& respond, const std::string& text) {
   respond(ipc::Answer{false, json_text(text)});
 }
 
-void resolve(const ipc::Responder& respond, const json& value) {
+void resolve(const ipc::Responder& respond, const nlohmann::json& value) {
   respond(ipc::Answer{true, json_text(value)});
 }
 
-std::string type_reason(const json& value, std::string_view expected) {
-  return "invalid type: " + std::string(value.type_name()) + ", expected " + std::string(expected);
-}
-
-// Reads one argument; on failure answers with the shell's "invalid args" text.
+// Reads one argument as every command does; on failure answers with the refusal.
 template <class T>
-std::optional<T> argument(const json& args, const std::string& name, const std::string& key,
+std::optional<T> argument(const json::Args& args, std::string_view name, std::string_view key,
                           const ipc::Responder& respond) {
-  auto fail = [&](const std::string& reason) {
-    reject_text(respond, "invalid args `" + key + "` for command `" + name + "`: " + reason);
+  auto value = json::argument<T>(args, name, key);
+  if (!value) {
+    reject_text(respond, value.error());
     return std::nullopt;
-  };
-  if (!args.is_object() || !args.contains(key)) {
-    return fail("command " + name + " missing required key " + key);
   }
-  const json& value = args.at(key);
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (!value.is_string()) return fail(type_reason(value, "a string"));
-    return value.get<std::string>();
-  } else {
-    if (!value.is_number_unsigned() ||
-        value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-      return fail(type_reason(value, "an unsigned 32-bit integer"));
-    }
-    return static_cast<std::uint32_t>(value.get<std::uint64_t>());
-  }
+  return std::move(*value);
 }
 
 bool granted(const Config& config, const Caller& caller, std::string_view permission) {
@@ -82,7 +61,7 @@ bool granted(const Config& config, const Caller& caller, std::string_view permis
 }  // namespace
 
 std::string json_text(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<std::string> opener_refusal(const std::string& url) {
@@ -100,27 +79,24 @@ void run_shell_command(const Config& config, ShellServices& services, const OnGt
                        const Caller& caller, const std::string& name, std::string_view args_json,
                        ipc::Responder respond) {
   const auto* info = std::ranges::find(kCommands, name, &CommandInfo::name);
-  const bool plugin_present =
-      info != kCommands.end() &&
-      (info->plugin == Plugin::core ||
-       (info->plugin == Plugin::url_scheme && services.has_plugin_url_scheme()) ||
-       (info->plugin == Plugin::opener && services.has_plugin_opener()));
-  if (!plugin_present) return reject_text(respond, ipc::command_not_found(name));
+  if (info == kCommands.end() || !services.has_plugin(info->plugin)) {
+    return reject_text(respond, ipc::command_not_found(name));
+  }
   if (!granted(config, caller, info->permission)) {
     return reject_text(respond, "shell command " + name +
                                     " is not allowed by the permission grant of window `" +
                                     caller.window + "`");
   }
   // Text that does not parse has no members, as a value that is no object.
-  auto parsed = ::json::parse_document(args_json);
-  const json args = parsed ? std::move(*parsed) : json();
+  auto parsed = json::Args::parse(args_json);
+  const json::Args args = parsed ? std::move(*parsed) : json::Args();
 
   if (name == "shell|app_name") return resolve(respond, config.product_name);
   if (name == "shell|app_version") return resolve(respond, config.version);
   if (name == "shell|launch_urls") {
     return on_gtk([&services, respond = std::move(respond)] {
       const auto urls = services.launch_urls();
-      resolve(respond, urls ? json(*urls) : json(nullptr));
+      resolve(respond, urls ? nlohmann::json(*urls) : nlohmann::json(nullptr));
     });
   }
   if (name == "shell|listen") {
@@ -143,8 +119,9 @@ void run_shell_command(const Config& config, ShellServices& services, const OnGt
   if (name == "shell|emit") {
     auto event = argument<std::string>(args, name, "event", respond);
     if (!event) return;
-    const json payload = args.is_object() && args.contains("payload") ? args["payload"] : json();
-    return on_gtk([&services, event = std::move(*event), payload = json_text(payload),
+    // The payload goes back to the page as the page wrote it.
+    return on_gtk([&services, event = std::move(*event),
+                   payload = std::string(args.text("payload").value_or("null")),
                    respond = std::move(respond)] {
       services.emit(event, payload);
       resolve(respond, nullptr);

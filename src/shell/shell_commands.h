@@ -14,6 +14,7 @@
 #include "error/expected.h"
 #include "ipc/ipc.h"
 #include "shell/config.h"
+#include "shell/plugin.h"
 
 namespace shell {
 
@@ -33,8 +34,8 @@ class ShellServices {
   virtual void emit(const std::string& event, const std::string& payload_json) = 0;
   // Answers through `respond` once the system browser was asked to open the URL.
   virtual void open_url(const std::string& url, ipc::Responder respond) = 0;
-  virtual bool has_plugin_url_scheme() const = 0;
-  virtual bool has_plugin_opener() const = 0;
+  // Whether the shell was built with `plugin`; always true for Plugin::core.
+  virtual bool has_plugin(Plugin plugin) const = 0;
 };
 
 // Which page is calling: the window's label and whether the page is the application's own.
@@ -44,7 +45,7 @@ struct Caller {
 };
 
 // Runs work on the GTK thread.
-using OnGtk = std::function<void(std::function<void()>)>;
+using OnGtk = std::function<void(std::move_only_function<void()>)>;
 
 // Runs one shell command after checking the grant; answers through `respond` exactly once. Runs
 // on any thread: the grant, the arguments and the answer's text are dealt with there, and only

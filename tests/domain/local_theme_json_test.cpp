@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "domain/json_failure.h"
 #include "domain/local_theme.h"
 #include "domain/local_theme_fixture.h"
 #include "domain/local_theme_json.h"
@@ -210,7 +211,7 @@ TEST(LocalThemeJson, DocumentReading) {
     SCOPED_TRACE(c.what);
     auto doc = json::from_text<LocalThemeDocument>(c.text);
     ASSERT_FALSE(doc);
-    const auto failure = error::CommandError::from_json(doc.error());
+    const auto failure = domain::json_failure(doc.error());
     EXPECT_EQ(failure.code, "INVALID_MANIFEST_JSON");
     EXPECT_TRUE(failure.message.starts_with(c.message_start)) << failure.message;
     EXPECT_TRUE(std::regex_match(failure.message, position)) << failure.message;

@@ -75,6 +75,41 @@ TEST(ShellContext, EmbedsTheThreePageFiles) {
   EXPECT_EQ(shell::find_page_file(context.files, "/assets/other.js"), nullptr);
 }
 
+TEST(ShellContext, ThePageSchemeServesOnlyTheOwnPagesFilesAndThePolicyWithTheIndex) {
+  const auto context = shell::build_context().value();
+  std::string asset;
+  for (const auto& file : context.files) {
+    if (file.path.starts_with("/assets/")) asset = file.path;
+  }
+  struct Case {
+    std::string uri, path, file;
+    bool with_policy;
+  };
+  const Case served[] = {
+      {"kestro://localhost/", "/", "/index.html", true},
+      {"kestro://localhost/", "", "/index.html", true},
+      {"kestro://localhost/index.html", "/index.html", "/index.html", true},
+      {"kestro://localhost" + asset, asset, asset, false},
+  };
+  for (const auto& c : served) {
+    const auto resource = shell::page_resource(context, c.uri, c.path);
+    ASSERT_TRUE(resource.has_value()) << c.uri;
+    EXPECT_EQ(resource->file->path, c.file) << c.uri;
+    EXPECT_EQ(resource->with_policy, c.with_policy) << c.uri;
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"kestro://elsewhere/index.html", "no page file /index.html"},
+      {"kestro://localhost:8080/", "no page file /index.html"},
+      {"kestro://localhost/missing.js", "no page file /missing.js"},
+  };
+  for (const auto& [uri, message] : refused) {
+    const auto path = uri.substr(uri.find('/', std::string("kestro://").size()));
+    const auto resource = shell::page_resource(context, uri, path);
+    ASSERT_FALSE(resource.has_value()) << uri;
+    EXPECT_EQ(resource.error(), message);
+  }
+}
+
 TEST(ShellConfig, MalformedConfigurationIsAnError) {
   EXPECT_FALSE(shell::parse_config("{").has_value());
   EXPECT_FALSE(shell::parse_config(R"({"productName":"Kestro Theme"})").has_value());

@@ -34,8 +34,19 @@ struct FakeServices final : ShellServices {
     opened.push_back(url);
     respond({true, "null"});
   }
-  bool has_plugin_url_scheme() const override { return url_scheme; }
-  bool has_plugin_opener() const override { return opener; }
+  bool has_plugin(Plugin plugin) const override {
+    switch (plugin) {
+      case Plugin::core:
+        return true;
+      case Plugin::url_scheme:
+        return url_scheme;
+      case Plugin::opener:
+        return opener;
+      case Plugin::single_instance:
+        break;
+    }
+    return false;
+  }
 };
 
 }  // namespace shell::test

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,32 @@ TEST(Post, OnTheOwningThreadWorkRunsAtOnce) {
   shell::gtk::post([&] { ran = true; });
   g_main_context_release(context);
   EXPECT_TRUE(ran);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Post, WhatTheWorkOwnsIsReleasedOnTheMainContextAfterItRan) {
+  const auto main_thread = std::this_thread::get_id();
+  struct Owner {
+    std::thread::id* released_on;
+    bool* ran;
+    ~Owner() {
+      EXPECT_TRUE(*ran);
+      *released_on = std::this_thread::get_id();
+    }
+  };
+  std::thread::id released_on;
+  bool ran = false;
+  std::thread([&] {
+    shell::gtk::post(
+        [owner = std::make_unique<Owner>(&released_on, &ran), &ran] { ran = owner != nullptr; });
+  }).join();
+  EXPECT_EQ(released_on, std::thread::id());
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_EQ(released_on, main_thread);
 }
 
 }  // namespace

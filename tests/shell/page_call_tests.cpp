@@ -69,7 +69,7 @@ class PageCallRouting : public ::testing::Test {
       requests.push_back({request.name, std::get<std::string>(request.payload)});
       request.respond({true, "[]"});
     };
-    route.on_gtk = [this](std::function<void()> work) {
+    route.on_gtk = [this](std::move_only_function<void()> work) {
       ++gtk_work;
       work();
     };
@@ -129,6 +129,25 @@ TEST_F(PageCallRouting, AMalformedMessageIsRefusedAndNothingRuns) {
   }
   EXPECT_TRUE(requests.empty());
   EXPECT_EQ(gtk_work, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageReply, EachCallIsAnsweredOnceAndADroppedCallIsRejected) {
+  std::vector<std::string> delivered;
+  auto deliver = [&](std::string text) { delivered.push_back(std::move(text)); };
+  {
+    ipc::Responder respond = shell::reply_once(deliver);
+    ipc::Responder copy = respond;
+    respond({true, R"({"a":1})"});
+    copy({false, "\"late\""});
+  }
+  shell::reply_once(deliver)({false, "\"no\""});
+  { auto dropped = shell::reply_once(deliver); }
+  EXPECT_EQ(delivered, (std::vector<std::string>{R"(1{"a":1})", "0\"no\"",
+                                                 "0\"the call ended without an answer\""}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class ShellCommands : public ::testing::Test {
 
   shell::ShellContext context = shell::build_context().value();
   FakeServices services;
-  shell::OnGtk on_gtk = [](std::function<void()> work) { work(); };
+  shell::OnGtk on_gtk = [](std::move_only_function<void()> work) { work(); };
 };
 
 std::string text(const std::string& s) {
@@ -75,7 +75,7 @@ TEST_F(ShellCommands, ListenAndUnlisten) {
   EXPECT_TRUE(services.listeners.empty());
 }
 
-TEST_F(ShellCommands, UndecodableArgumentsAreRefusedWithTheShellsText) {
+TEST_F(ShellCommands, UndecodableArgumentsAreRefusedWithTheRecordReadersText) {
   struct Case {
     std::string name, args, expected;
   };
@@ -84,20 +84,38 @@ TEST_F(ShellCommands, UndecodableArgumentsAreRefusedWithTheShellsText) {
        "invalid args `event` for command `shell|listen`: command shell|listen missing required key "
        "event"},
       {"shell|listen", R"({"event":7})",
-       "invalid args `event` for command `shell|listen`: invalid type: number, expected a string"},
+       "invalid args `event` for command `shell|listen`: invalid type: integer `7`, expected a "
+       "string"},
       {"shell|unlisten", R"({"event":"e","id":-1})",
-       "invalid args `id` for command `shell|unlisten`: invalid type: number, expected an unsigned "
-       "32-bit integer"},
+       "invalid args `id` for command `shell|unlisten`: invalid value: integer `-1`, expected u32"},
+      {"shell|unlisten", R"({"event":"e","id":4294967296})",
+       "invalid args `id` for command `shell|unlisten`: invalid value: integer `4294967296`, "
+       "expected u32"},
+      {"shell|unlisten", R"({"event":"e","id":1.5})",
+       "invalid args `id` for command `shell|unlisten`: invalid type: floating point `1.5`, "
+       "expected u32"},
       {"shell|open_url", "[]",
        "invalid args `url` for command `shell|open_url`: command shell|open_url missing required "
-       "key "
-       "url"},
+       "key url"},
+      // Text that does not parse has no members either.
+      {"shell|emit", "{",
+       "invalid args `event` for command `shell|emit`: command shell|emit "
+       "missing required key event"},
   };
   for (const auto& c : cases) {
     const auto answer = call(c.name, c.args);
     EXPECT_FALSE(answer.resolved) << c.args;
     EXPECT_EQ(answer.json, text(c.expected)) << c.args;
   }
+  EXPECT_TRUE(services.listeners.empty());
+  EXPECT_TRUE(services.emitted.empty());
+}
+
+TEST_F(ShellCommands, EmitHandsOnThePayloadAsThePageWroteIt) {
+  EXPECT_TRUE(call("shell|emit", R"({"event":"e"})").resolved);
+  EXPECT_TRUE(call("shell|emit", R"({"payload": [1, {"a":"\u00e9"}], "event":"e"})").resolved);
+  EXPECT_EQ(services.emitted, (std::vector<std::pair<std::string, std::string>>{
+                                  {"e", "null"}, {"e", R"([1, {"a":"\u00e9"}])"}}));
 }
 
 TEST_F(ShellCommands, OpensOnlyHttpsAddresses) {
@@ -110,8 +128,8 @@ TEST_F(ShellCommands, OpensOnlyHttpsAddresses) {
 }
 
 TEST_F(ShellCommands, OnlyTheServicesWaitForTheGtkThread) {
-  std::vector<std::function<void()>> queued;
-  on_gtk = [&](std::function<void()> work) { queued.push_back(std::move(work)); };
+  std::vector<std::move_only_function<void()>> queued;
+  on_gtk = [&](std::move_only_function<void()> work) { queued.push_back(std::move(work)); };
   services.urls = std::vector<std::string>{"veruriruraz://install/a?source=x"};
   struct Case {
     std::string name, args, answer;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/json_failure.h"
 #include "domain/local_theme.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
@@ -59,7 +60,7 @@ error::Result<local_theme::LocalThemeDocument> read_local_theme(
   auto bytes = read_stored_file(path, local_theme::kMaxStoredDocumentBytes);
   if (!bytes) return error::fail(io_error(error::code::READ_LOCAL_THEME_FAILED)(bytes.error()));
   auto document = json::from_text<local_theme::LocalThemeDocument>(*bytes);
-  if (!document) return error::fail(error::CommandError::from_json(document.error()));
+  if (!document) return error::fail(domain::json_failure(document.error()));
   if (document->id != stored.id || document->source != local_theme::kLocalSource) {
     return error::fail(error::code::LOCAL_THEME_ID_MISMATCH, kLocalMismatch);
   }
@@ -72,7 +73,7 @@ error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
   auto bytes = read_stored_file(directory / "manifest.json", manifest::kMaxStoredManifestBytes);
   if (!bytes) return error::fail(io_error(error::code::READ_THEME_FAILED)(bytes.error()));
   auto stored = json::from_text<manifest::ThemeManifest>(*bytes);
-  if (!stored) return error::fail(error::CommandError::from_json(stored.error()));
+  if (!stored) return error::fail(domain::json_failure(stored.error()));
   if (auto valid = stored->validate(); !valid) return error::fail(std::move(valid).error());
   if (stored->id != theme_id) return error::fail(error::code::THEME_ID_MISMATCH, kThemeIdMismatch);
 

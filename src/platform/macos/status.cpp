@@ -1,5 +1,6 @@
 #include "platform/macos/status.h"
 
+#include "domain/json_failure.h"
 #include "json/json.h"
 #include "platform/io.h"
 #include "platform/paths.h"
@@ -81,7 +82,7 @@ bool visual_layer_matches(const std::filesystem::path& shipped_root,
 error::Result<EngineStatus> status_from_output(bool installed, std::string_view out,
                                                std::string detail) {
   auto document = json::parse_document(out);
-  if (!document) return error::fail(error::CommandError::from_json(document.error()));
+  if (!document) return error::fail(domain::json_failure(document.error()));
   const nlohmann::json& value = *document;
   EngineStatus result;
   result.installed = installed;

@@ -1,10 +1,10 @@
 #include <array>
 #include <string>
 
+#include "domain/artwork_bytes.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
 #include "json/json.h"
-#include "security/image_policy.h"
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
 #include "services/theme_store/layout.h"
@@ -16,7 +16,7 @@ error::Result<InstalledTheme> install_verified_theme(
     const std::filesystem::path& app_data_dir, const domain::manifest::ThemeManifest& manifest,
     std::span<const std::uint8_t> artwork) {
   if (auto valid = manifest.validate(); !valid) return error::fail(std::move(valid).error());
-  if (auto checked = security::image_policy::validate_artwork_bytes(artwork, manifest.artwork);
+  if (auto checked = domain::manifest::validate_artwork_bytes(artwork, manifest.artwork);
       !checked) {
     return error::fail(std::move(checked).error());
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "domain/json_failure.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
@@ -102,7 +103,7 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
                        error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
-  if (!document) return error::fail(error::CommandError::from_json(document.error()));
+  if (!document) return error::fail(domain::json_failure(document.error()));
   if (!document_matches(*document, manifest)) {
     return error::fail(error::code::LOCAL_THEME_ID_MISMATCH,
                        "Stored local theme metadata does not match its manifest.");

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "domain/json_failure.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
@@ -77,7 +78,7 @@ error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesyste
                                 error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
-  if (!document) return error::fail(error::CommandError::from_json(document.error()));
+  if (!document) return error::fail(domain::json_failure(document.error()));
   if (document->id != id || document->source != domain::local_theme::kLocalSource) {
     return error::fail(error::code::LOCAL_THEME_ID_MISMATCH,
                        "Stored local theme does not match its directory.");

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "domain/artwork_bytes.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
 #include "json/json.h"
-#include "security/image_policy.h"
 #include "services/theme_store.h"
 #include "services/theme_store/layout.h"
 #include "services/theme_store/theme_dir.h"
@@ -124,7 +124,7 @@ error::Result<InstalledThemeArtwork> read_artwork_in(const OpenTheme& theme,
   }
   auto bytes = read_artwork_file(theme, name);
   if (!bytes) return error::fail(std::move(bytes).error());
-  if (auto checked = security::image_policy::validate_artwork_bytes(*bytes, artwork); !checked) {
+  if (auto checked = domain::manifest::validate_artwork_bytes(*bytes, artwork); !checked) {
     return error::fail(std::move(checked).error());
   }
   return InstalledThemeArtwork{.mime = artwork.mime, .bytes = std::move(*bytes)};
