@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "domain/library_layout.h"
 #include "domain/manifest.h"
 #include "platform/io.h"
 
@@ -25,7 +26,7 @@ error::Result<std::filesystem::path> app_theme_directory(const lib::ShellHandle&
   }
   auto data = shell.app_data_dir();
   if (!data) return error::fail(io_error("APP_DATA_PATH_FAILED")(data.error()));
-  return *data / "themes" / theme_id;
+  return domain::library_layout::library_dir(*data) / theme_id;
 }
 
 error::Result<std::filesystem::path> home_directory(const lib::ShellHandle& shell) {

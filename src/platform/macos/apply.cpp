@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/library_layout.h"
 #include "domain/local_theme.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace manifest = domain::manifest;
 namespace local_theme = domain::local_theme;
+namespace layout = domain::library_layout;
 
 constexpr std::string_view kConfirmRestart = "应用主题需要重启 Kestro，未保存的输入可能丢失。";
 constexpr std::string_view kApplied = "已应用主题：";
@@ -33,13 +35,6 @@ EngineOperation applied(std::string_view name) {
   std::string message(kApplied);
   message.append(name);
   return EngineOperation::done("apply", std::move(message));
-}
-
-std::string_view artwork_extension(std::string_view mime) {
-  if (mime == "image/png") return "png";
-  if (mime == "image/jpeg") return "jpg";
-  if (mime == "image/webp") return "webp";
-  return {};
 }
 
 error::Result<EngineOperation> apply_preset(const lib::ShellHandle& shell,
@@ -68,7 +63,8 @@ error::Result<local_theme::LocalThemeDocument> read_local_theme(
 error::Result<EngineOperation> apply_stored(const lib::ShellHandle& shell,
                                             const std::filesystem::path& directory,
                                             std::string_view theme_id) {
-  auto bytes = read_stored_file(directory / "manifest.json", manifest::kMaxStoredManifestBytes);
+  auto bytes =
+      read_stored_file(directory / layout::kManifestFileName, manifest::kMaxStoredManifestBytes);
   if (!bytes) return error::fail(io_error("READ_THEME_FAILED")(bytes.error()));
   auto stored = json::from_text<manifest::ThemeManifest>(*bytes);
   if (!stored) return error::fail(error::CommandError::from_json(stored.error()));
@@ -77,8 +73,11 @@ error::Result<EngineOperation> apply_stored(const lib::ShellHandle& shell,
 
   auto script = bundled_operation_script(shell, kImageThemeScript);
   if (!script) return error::fail(std::move(script).error());
+  // The manifest passed its rules, so its type is one of the artwork types.
   const std::string artwork =
-      (directory / ("background." + std::string(artwork_extension(stored->artwork.mime)))).string();
+      (directory /
+       layout::artwork_file_name(layout::extension_for_mime(stored->artwork.mime).value_or("")))
+          .string();
   std::vector<std::string> args = {
       script->string(),
       "--file",
@@ -96,7 +95,7 @@ error::Result<EngineOperation> apply_stored(const lib::ShellHandle& shell,
       "--focus-y",
       focus_text(stored->art.focusY)};
 
-  const std::filesystem::path local_path = directory / "theme.json";
+  const std::filesystem::path local_path = directory / layout::kLocalDocumentFileName;
   if (!regular_file_exists(local_path)) {
     auto run = process::run_fixed(args, kOperationLimitSeconds);
     if (!run) return error::fail(std::move(run).error());
@@ -143,7 +142,7 @@ error::Result<EngineOperation> apply(const lib::ShellHandle& shell, std::string_
   }
   auto directory = app_theme_directory(shell, theme_id);
   if (!directory) return error::fail(std::move(directory).error());
-  if (regular_file_exists(*directory / "manifest.json")) {
+  if (regular_file_exists(*directory / layout::kManifestFileName)) {
     return apply_stored(shell, *directory, theme_id);
   }
   return apply_preset(shell, theme_id);

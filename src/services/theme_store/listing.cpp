@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <memory>
 
+#include "domain/library_layout.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "json/json.h"
 #include "services/theme_store.h"
-#include "services/theme_store/layout.h"
 #include "services/theme_store/theme_dir.h"
 
 namespace services::theme_store {
+
+namespace layout = domain::library_layout;
 
 namespace {
 
@@ -60,7 +62,7 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
       // Followed when it is a link: the entry itself was no link.
-      auto text = theme.read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
+      auto text = theme.read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                              "READ_THEME_FAILED", FinalLink::Follow);
       if (!text) return error::fail(std::move(text).error());
       auto manifest = ThemeManifest::parse_and_validate(*text);
@@ -83,7 +85,7 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
 
 error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
                                                                   const ThemeManifest& manifest) {
-  const std::filesystem::path file(kLocalDocumentFileName);
+  const std::filesystem::path file(layout::kLocalDocumentFileName);
   // The existence test (links followed, any failure absent) and the guard in one look where the
   // file is no link: only a link needs the second, following look.
   struct stat info {};
@@ -92,11 +94,11 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   }
   if (S_ISLNK(info.st_mode)) {
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
-    return error::fail(
-        "THEME_SYMLINK_FORBIDDEN",
-        "Managed theme path cannot be a symlink: " + path_text(dir.shown / kLocalDocumentFileName));
+    return error::fail("THEME_SYMLINK_FORBIDDEN",
+                       "Managed theme path cannot be a symlink: " +
+                           path_text(dir.shown / layout::kLocalDocumentFileName));
   }
-  auto text = dir.read(kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
+  auto text = dir.read(layout::kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
                        "READ_LOCAL_THEME_FAILED");
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
@@ -155,7 +157,7 @@ error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesyst
 
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir) {
-  const auto library = library_dir(app_data_dir);
+  const auto library = layout::library_dir(app_data_dir);
   std::vector<InstalledThemeSummary> themes;
   if (!path_exists(library)) return themes;
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());

@@ -3,17 +3,19 @@
 #include <array>
 #include <string>
 
+#include "domain/library_layout.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "json/json.h"
 #include "security/image_policy.h"
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
-#include "services/theme_store/layout.h"
 #include "services/theme_store/random_id.h"
 #include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
+
+namespace layout = domain::library_layout;
 
 namespace {
 
@@ -66,7 +68,7 @@ error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesyste
                                                             const std::string& id) {
   if (!path_exists(theme_dir)) return std::optional<std::uint32_t>();
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
-  const auto file = theme_dir / kLocalDocumentFileName;
+  const auto file = theme_dir / layout::kLocalDocumentFileName;
   if (!path_exists(file)) {
     return error::fail("LOCAL_THEME_EDIT_FORBIDDEN", "Only locally created themes can be edited.");
   }
@@ -98,7 +100,7 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
     return error::fail(std::move(valid).error());
   }
 
-  const auto library = library_dir(app_data_dir);
+  const auto library = layout::library_dir(app_data_dir);
   if (auto created = make_directories(library, "CREATE_THEME_DIRECTORY_FAILED"); !created) {
     return error::fail(std::move(created).error());
   }
@@ -112,7 +114,7 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   if (!previous) return error::fail(std::move(previous).error());
   const std::uint32_t revision = domain::local_theme::next_revision(*previous);
 
-  const std::string file_name = artwork_file_name(inspected->extension);
+  const std::string file_name = layout::artwork_file_name(inspected->extension);
   const ThemeManifest manifest = local_manifest(draft, id, *inspected, image.size(), file_name);
   if (auto valid = manifest.validate(); !valid) return error::fail(std::move(valid).error());
   const LocalThemeDocument document =
@@ -131,8 +133,8 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
       StagedFile{file_name,
                  {reinterpret_cast<const char*>(image.data()), image.size()},
                  "WRITE_THEME_ARTWORK_FAILED"},
-      StagedFile{kManifestFileName, manifest_text, "WRITE_THEME_MANIFEST_FAILED"},
-      StagedFile{kLocalDocumentFileName, document_text, "WRITE_LOCAL_THEME_FAILED"},
+      StagedFile{layout::kManifestFileName, manifest_text, "WRITE_THEME_MANIFEST_FAILED"},
+      StagedFile{layout::kLocalDocumentFileName, document_text, "WRITE_LOCAL_THEME_FAILED"},
   };
   if (auto committed = stage_and_commit(dirs, files, GuardTheme::No); !committed) {
     return error::fail(std::move(committed).error());
@@ -140,7 +142,7 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   return SavedLocalTheme{
       .id = id,
       .revision = revision,
-      .manifestPath = path_text(dirs.theme / kManifestFileName),
+      .manifestPath = path_text(dirs.theme / layout::kManifestFileName),
       .artworkPath = path_text(dirs.theme / file_name),
   };
 }
