@@ -2,7 +2,7 @@
 
 #include "domain/library_layout.h"
 #include "domain/manifest.h"
-#include "platform/io.h"
+#include "platform/io_error.h"
 
 namespace platform {
 

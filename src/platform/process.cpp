@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/io.h"
+#include "platform/fd.h"
 #include "text/utf8.h"
 
 extern char** environ;

@@ -11,6 +11,7 @@
 #include "domain/manifest_json.h"
 #include "json/json.h"
 #include "platform/io.h"
+#include "platform/io_error.h"
 #include "platform/macos/active_theme.h"
 #include "platform/macos/operations.h"
 #include "platform/macos/status.h"

@@ -27,8 +27,8 @@ error::Result<InstalledTheme> install_verified_theme(
   }
 
   const auto library = layout::library_dir(app_data_dir);
-  if (auto created = make_directories(library, "CREATE_THEME_DIRECTORY_FAILED"); !created) {
-    return error::fail(std::move(created).error());
+  if (const auto failure = platform::make_directories(library)) {
+    return error::fail(platform::io_error_with_os_number("CREATE_THEME_DIRECTORY_FAILED", failure));
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held until the new theme stands: an install overlapping a local save of the same id must
@@ -50,8 +50,8 @@ error::Result<InstalledTheme> install_verified_theme(
   }
   return InstalledTheme{
       .id = manifest.id,
-      .manifestPath = path_text(dirs.theme / layout::kManifestFileName),
-      .artworkPath = path_text(dirs.theme / artwork_name),
+      .manifestPath = platform::path_text(dirs.theme / layout::kManifestFileName),
+      .artworkPath = platform::path_text(dirs.theme / artwork_name),
   };
 }
 

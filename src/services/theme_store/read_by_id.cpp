@@ -39,7 +39,9 @@ error::Result<OpenTheme> open_requested_theme(const std::filesystem::path& app_d
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
   auto fd = open_theme_dir(AT_FDCWD, theme_dir);
-  if (!fd) return error::fail(io_error("READ_THEME_PATH_FAILED", fd.error()));
+  if (!fd) {
+    return error::fail(platform::io_error_with_os_number("READ_THEME_PATH_FAILED", fd.error()));
+  }
   return OpenTheme{std::move(theme_dir), std::move(*fd)};
 }
 
@@ -99,10 +101,11 @@ error::Result<std::vector<std::uint8_t>> read_artwork_file(const OpenTheme& them
     // place is no artwork at all, whatever keeps it from being opened.
     struct stat info {};
     if (::fstatat(theme.fd.get(), name.c_str(), &info, 0) != 0) {
-      return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
+      return error::fail(platform::io_error_with_os_number("READ_THEME_ARTWORK_FAILED", errno));
     }
     if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
-    return error::fail(io_error("READ_THEME_ARTWORK_FAILED", bytes.error()));
+    return error::fail(
+        platform::io_error_with_os_number("READ_THEME_ARTWORK_FAILED", bytes.error()));
   }
   if (bytes->empty()) return error::fail(artwork_size_failure());
   return std::move(bytes).value();
