@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "error/codes.h"
 #include "services/theme_store/managed_paths.h"
 #include "services/theme_store/random_id.h"
 
@@ -50,7 +51,8 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
 
   if (!platform::path_exists(dirs.theme)) {
     if (const int failure = rename_path(dirs.staging, dirs.theme)) {
-      return error::fail(platform::io_error_with_os_number("COMMIT_THEME_FAILED", failure));
+      return error::fail(
+          platform::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
     }
     platform::sync_directory(dirs.library);
     return error::Unit{};
@@ -66,7 +68,8 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
     std::error_code failure;
     std::filesystem::remove_all(dirs.staging, failure);
     if (failure) {
-      return error::fail(platform::io_error_with_os_number("REMOVE_THEME_BACKUP_FAILED", failure));
+      return error::fail(
+          platform::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
     }
     return error::Unit{};
   }
@@ -74,17 +77,20 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
   // outside meanwhile), the two renames below decide with their usual codes.
 
   if (const int failure = rename_path(dirs.theme, dirs.backup)) {
-    return error::fail(platform::io_error_with_os_number("BACKUP_THEME_FAILED", failure));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::BACKUP_THEME_FAILED, failure));
   }
   if (const int failure = rename_path(dirs.staging, dirs.theme)) {
     if (!platform::path_exists(dirs.theme)) rename_path(dirs.backup, dirs.theme);
-    return error::fail(platform::io_error_with_os_number("COMMIT_THEME_FAILED", failure));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
   }
   platform::sync_directory(dirs.library);
   std::error_code failure;
   std::filesystem::remove_all(dirs.backup, failure);
   if (failure) {
-    return error::fail(platform::io_error_with_os_number("REMOVE_THEME_BACKUP_FAILED", failure));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
   }
   return error::Unit{};
 }
@@ -92,7 +98,8 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
 error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
                                             std::span<const StagedFile> files, GuardTheme guard) {
   if (const auto failure = platform::make_directory(dirs.staging)) {
-    return error::fail(platform::io_error_with_os_number("CREATE_THEME_STAGING_FAILED", failure));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::CREATE_THEME_STAGING_FAILED, failure));
   }
   auto outcome = [&]() -> error::Result<error::Unit> {
     for (const auto& file : files) {

@@ -9,6 +9,7 @@
 #include "domain/library_layout.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/theme_dir.h"
@@ -40,7 +41,8 @@ error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat info {};
   if (::fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return error::fail(platform::io_error_with_os_number("READ_THEME_PATH_FAILED", errno));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return S_ISDIR(info.st_mode);
 }
@@ -56,18 +58,20 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     if (!dir) {
       // Gone, or no longer a directory, since the library yielded it: as if it had not been there.
       if (dir.error() == ENOENT || dir.error() == ENOTDIR || dir.error() == ELOOP) return Row();
-      return error::fail(platform::io_error_with_os_number("READ_THEME_FAILED", dir.error()));
+      return error::fail(
+          platform::io_error_with_os_number(error::code::READ_THEME_FAILED, dir.error()));
     }
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
       // Followed when it is a link: the entry itself was no link.
       auto text = theme.read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
-                             "READ_THEME_FAILED", FinalLink::Follow);
+                             error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::fail(std::move(text).error());
       auto manifest = ThemeManifest::parse_and_validate(*text);
       if (!manifest) return error::fail(std::move(manifest).error());
       if (manifest->id != name) {
-        return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
+        return error::fail(error::code::THEME_ID_MISMATCH,
+                           "Stored theme ID does not match its directory.");
       }
       return summary_in(theme, *manifest);
     }();
@@ -93,17 +97,17 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   }
   if (S_ISLNK(info.st_mode)) {
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
-    return error::fail("THEME_SYMLINK_FORBIDDEN",
+    return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
                        "Managed theme path cannot be a symlink: " +
                            platform::path_text(dir.shown / layout::kLocalDocumentFileName));
   }
   auto text = dir.read(layout::kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
-                       "READ_LOCAL_THEME_FAILED");
+                       error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
   if (!document_matches(*document, manifest)) {
-    return error::fail("LOCAL_THEME_ID_MISMATCH",
+    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH,
                        "Stored local theme metadata does not match its manifest.");
   }
   LocalThemeDraft draft = domain::local_theme::draft_from_document(*document);
@@ -117,7 +121,8 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   if (!draft) return error::fail(std::move(draft).error());
   struct stat info {};
   if (::fstat(dir.fd, &info) != 0) {
-    return error::fail(platform::io_error_with_os_number("READ_THEME_PATH_FAILED", errno));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return InstalledThemeSummary{
       .id = manifest.id,
@@ -153,7 +158,8 @@ error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesyst
                                                              const ThemeManifest& manifest) {
   auto dir = open_followed(theme_dir);
   if (!dir) {
-    return error::fail(platform::io_error_with_os_number("READ_THEME_PATH_FAILED", dir.error()));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, dir.error()));
   }
   return summary_in(ThemeDir{dir->get(), theme_dir}, manifest);
 }
@@ -168,11 +174,13 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
   // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
   platform::Fd library_fd(::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!library_fd.open()) {
-    return error::fail(platform::io_error_with_os_number("READ_THEME_DIRECTORY_FAILED", errno));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(library_fd.get()));
   if (!dir) {
-    return error::fail(platform::io_error_with_os_number("READ_THEME_DIRECTORY_FAILED", errno));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
   // The stream owns the descriptor now and closes it with itself.
   const int fd = library_fd.release();
@@ -182,7 +190,8 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
       if (errno != 0) {
-        return error::fail(platform::io_error_with_os_number("READ_THEME_DIRECTORY_FAILED", errno));
+        return error::fail(
+            platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
       }
       break;
     }

@@ -1,6 +1,7 @@
 #include "services/theme_store/managed_paths.h"
 
 #include <fcntl.h>
+#include "error/codes.h"
 
 #include <utility>
 
@@ -14,10 +15,11 @@ error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::
                                              const std::filesystem::path& shown) {
   auto link = platform::is_symlink_at(dir_fd, path);
   if (!link) {
-    return error::fail(platform::io_error_with_os_number("READ_THEME_PATH_FAILED", link.error()));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, link.error()));
   }
   if (*link) {
-    return error::fail("THEME_SYMLINK_FORBIDDEN",
+    return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
                        "Managed theme path cannot be a symlink: " + platform::path_text(shown));
   }
   return error::Unit{};
