@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "json/messages.h"
+#include "text/utf8.h"
 
 namespace json::detail {
 namespace {
@@ -24,60 +25,6 @@ constexpr std::array<bool, 256> kStringStop = [] {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (std::size_t i = 2; i < length; ++i) {
-      if (p[i] < 0x80 || p[i] > 0xBF) return false;
-    }
-    p += length;
-  }
-  return true;
-}
-
-void push_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else if (code_point < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
 }
 
 // A number token that std::from_chars found out of range is either too large (a read failure) or
@@ -171,7 +118,7 @@ bool TextReader::string(std::string_view& out, std::string& scratch) {
         out = text_.substr(start, pos_ - start);
       }
       ++pos_;
-      if ((seen & 0x80) != 0 && !valid_utf8(out)) {
+      if ((seen & 0x80) != 0 && !text::is_valid_utf8(out)) {
         return fail_consumed("invalid unicode code point");
       }
       return true;
@@ -260,7 +207,7 @@ bool TextReader::unicode_escape(std::string& out) {
     return fail_consumed("lone leading surrogate in hex escape");
   }
   if (first < 0xD800 || first > 0xDBFF) {
-    push_utf8(out, first);
+    text::append_utf8(out, first);
     return true;
   }
   // A leading surrogate must be followed at once by an escaped trailing one.
@@ -273,7 +220,7 @@ bool TextReader::unicode_escape(std::string& out) {
   if (second < 0xDC00 || second > 0xDFFF) {
     return fail_consumed("lone leading surrogate in hex escape");
   }
-  push_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
+  text::append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
   return true;
 }
 

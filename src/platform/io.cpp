@@ -6,39 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
-#include "error/codes.h"
 #include "text/utf8.h"
 
 namespace platform {
-
-error::CommandError IoError::operator()(const std::error_code& failure) const {
-  return error::CommandError(code, failure.message());
-}
-
-error::CommandError IoError::operator()(std::string_view text) const {
-  return error::CommandError(code, text);
-}
-
-error::Result<error::Unit> reject_symlink(const std::filesystem::path& path) {
-  std::error_code failure;
-  const auto status = std::filesystem::symlink_status(path, failure);
-  if (failure) return error::fail(io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(failure));
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return error::fail(io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(
-        std::make_error_code(std::errc::no_such_file_or_directory)));
-  }
-  if (std::filesystem::is_symlink(status)) {
-    return error::fail(error::code::BUNDLED_THEME_SYMLINK_FORBIDDEN,
-                       "Bundled theme path cannot be a symlink: " + display(path));
-  }
-  return error::Unit{};
-}
-
-bool regular_file_exists(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
-}
 
 namespace {
 
@@ -58,11 +30,11 @@ class StoredFileCategory : public std::error_category {
 
 const StoredFileCategory kStoredFileCategory;
 
+}  // namespace
+
 std::error_code last_error() {
   return {errno, std::generic_category()};
 }
-
-}  // namespace
 
 std::error_code make_error_code(StoredFileFault fault) {
   return {static_cast<int>(fault), kStoredFileCategory};
@@ -140,7 +112,78 @@ error::Expected<std::string, std::error_code> read_stored_file(const std::filesy
   return read_stored_file_at<std::string>(AT_FDCWD, path, max_bytes, link);
 }
 
-std::string display(const std::filesystem::path& path) {
+std::error_code write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::error_code write_file_flushed(const std::filesystem::path& file, std::string_view bytes) {
+  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.open()) return last_error();
+  if (const auto failure = write_all(fd.get(), bytes)) return failure;
+  // A theme reported as stored must survive a power cut.
+  if (::fsync(fd.get()) != 0) return last_error();
+  if (!fd.close()) return last_error();
+  return {};
+}
+
+std::error_code make_directory(const std::filesystem::path& dir) {
+  if (::mkdir(dir.c_str(), 0777) != 0) return last_error();
+  return {};
+}
+
+std::error_code make_directories(const std::filesystem::path& dir) {
+  std::error_code failure;
+  std::filesystem::create_directories(dir, failure);
+  return failure;
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+  const Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.open()) ::fsync(fd.get());
+}
+
+void remove_tree_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+bool path_exists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool regular_file_exists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
+error::Expected<bool, std::error_code> is_symlink_at(int dir_fd,
+                                                     const std::filesystem::path& path) {
+  struct stat info {};
+  if (::fstatat(dir_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return error::unexpected(last_error());
+  }
+  return S_ISLNK(info.st_mode);
+}
+
+std::uint64_t modified_millis(const struct ::timespec& mtime) {
+  if (mtime.tv_sec < 0) return 0;
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  const auto seconds = static_cast<std::uint64_t>(mtime.tv_sec);
+  const auto millis = static_cast<std::uint64_t>(mtime.tv_nsec) / 1'000'000;
+  if (seconds > (kMax - millis) / 1000) return kMax;
+  return seconds * 1000 + millis;
+}
+
+std::string path_text(const std::filesystem::path& path) {
   return text::decode_utf8_lossy(path.native());
 }
 

@@ -1,9 +1,10 @@
-// File functions of the engine bridge: the preset reader's symlink guard, the conversion of
-// file-system failures into CommandErrors, and the one reader of stored files that the engine
-// bridge and the theme library share.
+// The reading and writing toolkit of the native side, shared by the engine bridge and the theme
+// library: the one reader of stored files, whole-file writes that reach the disk, directories,
+// the symbolic-link test and paths as text. Failures are the system's own error codes; each
+// caller words them (platform/io_error.h) with its own code.
 #pragma once
 
-#include <unistd.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,58 +13,12 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
-#include "error/result.h"
+#include "error/expected.h"
+#include "platform/fd.h"
 
 namespace platform {
-
-// Turns a file-system failure (or a path service's text) into a CommandError with one code and
-// the failure's own text.
-struct IoError {
-  std::string_view code;
-  error::CommandError operator()(const std::error_code& failure) const;
-  error::CommandError operator()(std::string_view text) const;
-};
-inline IoError io_error(std::string_view code) {
-  return IoError{code};
-}
-
-// Refuses a path whose last component is a symbolic link, without following it:
-// READ_BUNDLED_THEME_PATH_FAILED when its metadata cannot be read,
-// BUNDLED_THEME_SYMLINK_FORBIDDEN for a link.
-error::Result<error::Unit> reject_symlink(const std::filesystem::path& path);
-
-// True when the path is a regular file, following symbolic links; an unreadable path is not.
-bool regular_file_exists(const std::filesystem::path& path);
-
-// Owns one file descriptor and closes it.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // Why a stored file was refused without its content being taken.
 enum class StoredFileFault {
@@ -98,8 +53,43 @@ error::Expected<std::string, std::error_code> read_stored_file(const std::filesy
                                                                std::size_t max_bytes,
                                                                FinalLink link = FinalLink::Follow);
 
+// Writes all of `bytes` to the open file, going on after interruptions; the failure otherwise.
+std::error_code write_all(int fd, std::string_view bytes);
+
+// Writes the whole file (created or truncated, 0666 less the umask), flushes it to disk and
+// closes it, each step's failure reported.
+std::error_code write_file_flushed(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates `dir` alone; it must not exist yet.
+std::error_code make_directory(const std::filesystem::path& dir);
+
+// Creates `dir` with all missing parents (mode 0777 less the umask); existing is no error.
+std::error_code make_directories(const std::filesystem::path& dir);
+
+// Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
+void sync_directory(const std::filesystem::path& dir);
+
+// Removes a tree, ignoring the outcome.
+void remove_tree_quietly(const std::filesystem::path& path);
+
+// Follows links; any failure counts as absent.
+bool path_exists(const std::filesystem::path& path);
+
+// True when the path is a regular file, following symbolic links; an unreadable path is not.
+bool regular_file_exists(const std::filesystem::path& path);
+
+// Whether `path` (resolved against `dir_fd`) is itself a symbolic link, looked at without
+// following it; the failure when it cannot be looked at (a missing path is ENOENT).
+error::Expected<bool, std::error_code> is_symlink_at(int dir_fd, const std::filesystem::path& path);
+
+// The calling thread's errno as an error code, right after the failed call.
+std::error_code last_error();
+
+// Modification time in milliseconds since the Unix epoch; 0 when it lies before the epoch.
+std::uint64_t modified_millis(const struct ::timespec& mtime);
+
 // A path as UTF-8 text for messages, invalid bytes shown as U+FFFD.
-std::string display(const std::filesystem::path& path);
+std::string path_text(const std::filesystem::path& path);
 
 }  // namespace platform
 

@@ -1,8 +1,9 @@
 #include "platform/paths.h"
 
+#include "domain/library_layout.h"
 #include "domain/manifest.h"
 #include "error/codes.h"
-#include "platform/io.h"
+#include "platform/io_error.h"
 
 namespace platform {
 
@@ -27,7 +28,7 @@ error::Result<std::filesystem::path> app_theme_directory(const ipc::ShellHandle&
   }
   auto data = shell.app_data_dir();
   if (!data) return error::fail(io_error(error::code::APP_DATA_PATH_FAILED)(data.error()));
-  return *data / "themes" / theme_id;
+  return domain::library_layout::library_dir(*data) / theme_id;
 }
 
 error::Result<std::filesystem::path> home_directory(const ipc::ShellHandle& shell) {

@@ -1,5 +1,7 @@
 #include "platform/presets.h"
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "domain/json_failure.h"
@@ -8,6 +10,7 @@
 #include "error/codes.h"
 #include "json/json.h"
 #include "platform/io.h"
+#include "platform/io_error.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -19,6 +22,19 @@ constexpr std::string_view kInvalidImage = "Bundled theme image must be a filena
 constexpr std::string_view kImageMissing = "Bundled theme image is missing.";
 // A description holds an id, a name and an image's file name; 64 KiB is far beyond any.
 constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
+
+// The engine's shipped files are read as they are, never through a link planted among them.
+error::Result<error::Unit> reject_symlink(const std::filesystem::path& path) {
+  auto link = is_symlink_at(AT_FDCWD, path);
+  if (!link) {
+    return error::fail(io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(link.error()));
+  }
+  if (*link) {
+    return error::fail(error::code::BUNDLED_THEME_SYMLINK_FORBIDDEN,
+                       "Bundled theme path cannot be a symlink: " + path_text(path));
+  }
+  return error::Unit{};
+}
 
 bool bare_file_name(std::string_view image) {
   if (image.empty() || image == "." || image == "..") return false;

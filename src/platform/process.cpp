@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "error/codes.h"
-#include "platform/io.h"
+#include "platform/fd.h"
 #include "text/utf8.h"
 
 extern char** environ;

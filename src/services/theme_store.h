@@ -11,8 +11,8 @@
 #include "domain/local_theme.h"
 #include "domain/manifest.h"
 #include "error/result.h"
-#include "services/theme_store/fs.h"       // IWYU pragma: export (reject_symlink, io_error)
-#include "services/theme_store/records.h"  // IWYU pragma: export
+#include "services/theme_store/managed_paths.h"  // IWYU pragma: export (reject_symlink)
+#include "services/theme_store/records.h"        // IWYU pragma: export
 
 namespace services::theme_store {
 

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "url/utf8.h"
+#include "text/utf8.h"
 
 namespace url {
 namespace {
@@ -69,7 +69,7 @@ bool append_processed(std::string& out, std::string_view name) {
 
 // https://url.spec.whatwg.org/#concept-domain-to-ascii
 ParseResult<std::string> domain_to_ascii(std::string_view domain) {
-  if (utf8::is_ascii(domain)) {
+  if (text::is_ascii(domain)) {
     // Processing leaves an ASCII name as it is apart from lowercasing.
     std::string out(domain);
     for (char& c : out) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
 #include "url/url.h"
-#include "url/utf8.h"
 
 namespace url {
 namespace {
@@ -101,7 +101,7 @@ std::string preprocess(std::string_view input) {
       if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
     }
   }
-  if (!utf8::is_ascii(out) && !utf8::is_valid(out)) return utf8::to_scalar_values(out);
+  if (!text::is_ascii(out) && !text::is_valid_utf8(out)) return text::decode_utf8_lossy(out);
   return out;
 }
 

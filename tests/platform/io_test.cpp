@@ -123,4 +123,21 @@ TEST(StoredFileReader, ReadsOnlyRegularFilesWithinTheBound) {
   }
 }
 
+TEST(PathText, ReplacesEachInvalidSequence) {
+  const struct {
+    std::string raw;
+    std::string text;
+  } cases[] = {
+      {"/home/mira/Library/主题", "/home/mira/Library/主题"},
+      {"/a\xFF"
+       "b",
+       "/a\xEF\xBF\xBD"
+       "b"},
+      {"/a\xE4\xB8", "/a\xEF\xBF\xBD"},                            // cut short: one replacement
+      {"/\xC0\xAF", "/\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: each byte replaced
+      {"/\xED\xA0\x80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::path_text(c.raw), c.text) << c.raw;
+}
+
 }  // namespace

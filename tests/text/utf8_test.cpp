@@ -1,5 +1,6 @@
 #include "text/utf8.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,34 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSubpart) {
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(text::decode_utf8_lossy(in), out);
+}
+
+TEST(IsValidUtf8, AcceptsOnlyWellFormedSequences) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", true},
+      {"plain", true},
+      {"\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", true},  // the shortest form of each length
+      {"\xEF\xBF\xBD\xF4\x8F\xBF\xBF", true},          // U+FFFD itself, U+10FFFF
+      {"\xC0\xAF", false},                             // overlong
+      {"\xE0\x9F\xBF", false},                         // overlong
+      {"\xED\xA0\x80", false},                         // surrogate
+      {"\xF4\x90\x80\x80", false},                     // above U+10FFFF
+      {"a\xE6\x98", false},                            // cut short
+      {"\x80", false},                                 // continuation without a lead
+  };
+  for (const auto& [in, valid] : cases) EXPECT_EQ(text::is_valid_utf8(in), valid) << in;
+}
+
+TEST(AppendUtf8, EncodesEachLengthAtItsBoundaries) {
+  for (const char32_t scalar :
+       {0x0U, 0x7FU, 0x80U, 0x7FFU, 0x800U, 0xD7FFU, 0xE000U, 0xFFFFU, 0x10000U, 0x10FFFFU}) {
+    std::string out;
+    text::append_utf8(out, scalar);
+    ASSERT_TRUE(text::is_valid_utf8(out)) << std::hex << static_cast<std::uint32_t>(scalar);
+    const text::Decoded back = text::decode_at(out, 0);
+    EXPECT_EQ(back.code_point, scalar);
+    EXPECT_EQ(back.length, out.size());
+  }
 }
 
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {

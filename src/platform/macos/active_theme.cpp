@@ -14,6 +14,7 @@
 #include "error/codes.h"
 #include "json/json.h"
 #include "platform/io.h"
+#include "platform/io_error.h"
 #include "platform/paths.h"
 
 namespace platform::macos {
@@ -28,10 +29,6 @@ constexpr std::string_view kArtNotObject =
 // 16 KiB; 1 MiB is no document of the engine's, and reading no more keeps a planted one harmless.
 constexpr std::size_t kMaxActiveThemeBytes = 1024 * 1024;
 
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
-
 nlohmann::json coordinate(float value) {
   if (!std::isfinite(value)) return nullptr;
   return static_cast<double>(value);
@@ -44,36 +41,18 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd.reset();
     if (!committed_) ::unlink(path_.c_str());
   }
   std::string& path() { return path_; }
-  int fd() const { return fd_; }
-  void set_fd(int fd) { fd_ = fd; }
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
   void commit() { committed_ = true; }
+
+  Fd fd;
 
  private:
   std::string path_;
-  int fd_ = -1;
   bool committed_ = false;
 };
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -144,15 +123,17 @@ error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& ho
   // The name keeps the engine's known prefix and the process id, and mkstemp makes it unique to
   // this write, so two applies at once never write into each other's file.
   TempFile temp(path.string() + ".kestro-theme." + std::to_string(::getpid()) + ".XXXXXX");
-  temp.set_fd(::mkostemp(temp.path().data(), O_CLOEXEC));
-  if (temp.fd() < 0) {
+  temp.fd = Fd(::mkostemp(temp.path().data(), O_CLOEXEC));
+  if (!temp.fd.open()) {
     temp.commit();  // nothing was created
     return error::fail(write_failed(last_error()));
   }
-  if (!write_all(temp.fd(), *text)) return error::fail(write_failed(last_error()));
-  if (::fchmod(temp.fd(), 0600) != 0) return error::fail(write_failed(last_error()));
-  if (::fsync(temp.fd()) != 0) return error::fail(write_failed(last_error()));
-  if (!temp.close()) return error::fail(write_failed(last_error()));
+  if (const auto failure = write_all(temp.fd.get(), *text)) {
+    return error::fail(write_failed(failure));
+  }
+  if (::fchmod(temp.fd.get(), 0600) != 0) return error::fail(write_failed(last_error()));
+  if (::fsync(temp.fd.get()) != 0) return error::fail(write_failed(last_error()));
+  if (!temp.fd.close()) return error::fail(write_failed(last_error()));
   if (::rename(temp.path().c_str(), path.c_str()) != 0) {
     return error::fail(write_failed(last_error()));
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/json_failure.h"
+#include "domain/library_layout.h"
 #include "domain/local_theme.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
@@ -12,6 +13,7 @@
 #include "error/codes.h"
 #include "json/json.h"
 #include "platform/io.h"
+#include "platform/io_error.h"
 #include "platform/macos/active_theme.h"
 #include "platform/macos/operations.h"
 #include "platform/macos/status.h"
@@ -24,6 +26,7 @@ namespace {
 
 namespace manifest = domain::manifest;
 namespace local_theme = domain::local_theme;
+namespace layout = domain::library_layout;
 
 constexpr std::string_view kConfirmRestart = "应用主题需要重启 Kestro，未保存的输入可能丢失。";
 constexpr std::string_view kApplied = "已应用主题：";
@@ -35,13 +38,6 @@ EngineOperation applied(std::string_view name) {
   std::string message(kApplied);
   message.append(name);
   return EngineOperation::done("apply", std::move(message));
-}
-
-std::string_view artwork_extension(std::string_view mime) {
-  if (mime == "image/png") return "png";
-  if (mime == "image/jpeg") return "jpg";
-  if (mime == "image/webp") return "webp";
-  return {};
 }
 
 error::Result<EngineOperation> apply_preset(const ipc::ShellHandle& shell,
@@ -70,7 +66,8 @@ error::Result<local_theme::LocalThemeDocument> read_local_theme(
 error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
                                             const std::filesystem::path& directory,
                                             std::string_view theme_id) {
-  auto bytes = read_stored_file(directory / "manifest.json", manifest::kMaxStoredManifestBytes);
+  auto bytes =
+      read_stored_file(directory / layout::kManifestFileName, manifest::kMaxStoredManifestBytes);
   if (!bytes) return error::fail(io_error(error::code::READ_THEME_FAILED)(bytes.error()));
   auto stored = json::from_text<manifest::ThemeManifest>(*bytes);
   if (!stored) return error::fail(domain::json_failure(stored.error()));
@@ -79,8 +76,11 @@ error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
 
   auto script = bundled_operation_script(shell, kImageThemeScript);
   if (!script) return error::fail(std::move(script).error());
+  // The manifest passed its rules, so its type is one of the artwork types.
   const std::string artwork =
-      (directory / ("background." + std::string(artwork_extension(stored->artwork.mime)))).string();
+      (directory /
+       layout::artwork_file_name(layout::extension_for_mime(stored->artwork.mime).value_or("")))
+          .string();
   std::vector<std::string> args = {
       script->string(),
       "--file",
@@ -98,7 +98,7 @@ error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
       "--focus-y",
       focus_text(stored->art.focusY)};
 
-  const std::filesystem::path local_path = directory / "theme.json";
+  const std::filesystem::path local_path = directory / layout::kLocalDocumentFileName;
   if (!regular_file_exists(local_path)) {
     auto run = process::run_fixed(args, kOperationLimitSeconds);
     if (!run) return error::fail(std::move(run).error());
@@ -145,7 +145,7 @@ error::Result<EngineOperation> apply(const ipc::ShellHandle& shell, std::string_
   }
   auto directory = app_theme_directory(shell, theme_id);
   if (!directory) return error::fail(std::move(directory).error());
-  if (regular_file_exists(*directory / "manifest.json")) {
+  if (regular_file_exists(*directory / layout::kManifestFileName)) {
     return apply_stored(shell, *directory, theme_id);
   }
   return apply_preset(shell, theme_id);

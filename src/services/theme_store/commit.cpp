@@ -10,10 +10,12 @@
 #include <string>
 
 #include "error/codes.h"
-#include "services/theme_store/fs.h"
+#include "services/theme_store/managed_paths.h"
 #include "services/theme_store/random_id.h"
 
 namespace services::theme_store {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,13 +47,14 @@ WorkingDirectories working_directories(const fs::path& library, std::string_view
 error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardTheme guard) {
   // The staged files themselves were flushed as they were written; their names go to disk before
   // the theme's name can point at them.
-  sync_directory(dirs.staging);
+  platform::sync_directory(dirs.staging);
 
-  if (!path_exists(dirs.theme)) {
+  if (!platform::path_exists(dirs.theme)) {
     if (const int failure = rename_path(dirs.staging, dirs.theme)) {
-      return error::fail(io_error(error::code::COMMIT_THEME_FAILED, failure));
+      return error::fail(
+          platform::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
     }
-    sync_directory(dirs.library);
+    platform::sync_directory(dirs.library);
     return error::Unit{};
   }
 
@@ -61,45 +64,53 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
 
   if (exchange_paths(dirs.staging, dirs.theme) == 0) {
     // The old tree now sits under the staging name, invisible to every reader.
-    sync_directory(dirs.library);
+    platform::sync_directory(dirs.library);
     std::error_code failure;
     std::filesystem::remove_all(dirs.staging, failure);
-    if (failure) return error::fail(io_error(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
+    if (failure) {
+      return error::fail(
+          platform::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
+    }
     return error::Unit{};
   }
   // Where the exchange is refused (a file system without it, or a theme directory removed from
   // outside meanwhile), the two renames below decide with their usual codes.
 
   if (const int failure = rename_path(dirs.theme, dirs.backup)) {
-    return error::fail(io_error(error::code::BACKUP_THEME_FAILED, failure));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::BACKUP_THEME_FAILED, failure));
   }
   if (const int failure = rename_path(dirs.staging, dirs.theme)) {
-    if (!path_exists(dirs.theme)) rename_path(dirs.backup, dirs.theme);
-    return error::fail(io_error(error::code::COMMIT_THEME_FAILED, failure));
+    if (!platform::path_exists(dirs.theme)) rename_path(dirs.backup, dirs.theme);
+    return error::fail(
+        platform::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
   }
-  sync_directory(dirs.library);
+  platform::sync_directory(dirs.library);
   std::error_code failure;
   std::filesystem::remove_all(dirs.backup, failure);
-  if (failure) return error::fail(io_error(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
+  if (failure) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
+  }
   return error::Unit{};
 }
 
 error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
                                             std::span<const StagedFile> files, GuardTheme guard) {
-  if (auto created = make_directory(dirs.staging, error::code::CREATE_THEME_STAGING_FAILED);
-      !created) {
-    return created;
+  if (const auto failure = platform::make_directory(dirs.staging)) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::CREATE_THEME_STAGING_FAILED, failure));
   }
   auto outcome = [&]() -> error::Result<error::Unit> {
     for (const auto& file : files) {
-      if (auto written = write_file(dirs.staging / file.name, file.content, file.write_code);
-          !written) {
-        return written;
+      if (const auto failure =
+              platform::write_file_flushed(dirs.staging / file.name, file.content)) {
+        return error::fail(platform::io_error_with_os_number(file.write_code, failure));
       }
     }
     return commit_theme(dirs, guard);
   }();
-  if (!outcome && path_exists(dirs.staging)) remove_tree_quietly(dirs.staging);
+  if (!outcome && platform::path_exists(dirs.staging)) platform::remove_tree_quietly(dirs.staging);
   return outcome;
 }
 

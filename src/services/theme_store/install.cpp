@@ -2,15 +2,17 @@
 #include <string>
 
 #include "domain/artwork_bytes.h"
+#include "domain/library_layout.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
-#include "services/theme_store/layout.h"
 #include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
+
+namespace layout = domain::library_layout;
 
 error::Result<InstalledTheme> install_verified_theme(
     const std::filesystem::path& app_data_dir, const domain::manifest::ThemeManifest& manifest,
@@ -20,15 +22,15 @@ error::Result<InstalledTheme> install_verified_theme(
       !checked) {
     return error::fail(std::move(checked).error());
   }
-  const auto extension = extension_for_mime(manifest.artwork.mime);
+  const auto extension = layout::extension_for_mime(manifest.artwork.mime);
   if (!extension) {
     return error::fail(error::code::UNSUPPORTED_IMAGE_TYPE, "Artwork must be PNG, JPEG, or WebP.");
   }
 
-  const auto library = library_dir(app_data_dir);
-  if (auto created = make_directories(library, error::code::CREATE_THEME_DIRECTORY_FAILED);
-      !created) {
-    return error::fail(std::move(created).error());
+  const auto library = layout::library_dir(app_data_dir);
+  if (const auto failure = platform::make_directories(library)) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held until the new theme stands: an install overlapping a local save of the same id must
@@ -38,21 +40,22 @@ error::Result<InstalledTheme> install_verified_theme(
   if (!lock) return error::fail(std::move(lock).error());
 
   const auto dirs = working_directories(library, manifest.id, "install");
-  const std::string artwork_name = artwork_file_name(*extension);
+  const std::string artwork_name = layout::artwork_file_name(*extension);
   const std::string manifest_text = json::to_pretty(manifest);
   const std::array files = {
       StagedFile{artwork_name,
                  {reinterpret_cast<const char*>(artwork.data()), artwork.size()},
                  error::code::WRITE_THEME_ARTWORK_FAILED},
-      StagedFile{kManifestFileName, manifest_text, error::code::WRITE_THEME_MANIFEST_FAILED},
+      StagedFile{layout::kManifestFileName, manifest_text,
+                 error::code::WRITE_THEME_MANIFEST_FAILED},
   };
   if (auto committed = stage_and_commit(dirs, files, GuardTheme::Yes); !committed) {
     return error::fail(std::move(committed).error());
   }
   return InstalledTheme{
       .id = manifest.id,
-      .manifestPath = path_text(dirs.theme / kManifestFileName),
-      .artworkPath = path_text(dirs.theme / artwork_name),
+      .manifestPath = platform::path_text(dirs.theme / layout::kManifestFileName),
+      .artworkPath = platform::path_text(dirs.theme / artwork_name),
   };
 }
 

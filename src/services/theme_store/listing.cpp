@@ -1,22 +1,23 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include "domain/json_failure.h"
+#include "domain/library_layout.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
 #include "json/json.h"
 #include "services/theme_store.h"
-#include "services/theme_store/layout.h"
 #include "services/theme_store/theme_dir.h"
 
 namespace services::theme_store {
+
+namespace layout = domain::library_layout;
 
 namespace {
 
@@ -41,7 +42,8 @@ error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat info {};
   if (::fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, errno));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return S_ISDIR(info.st_mode);
 }
@@ -57,12 +59,13 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     if (!dir) {
       // Gone, or no longer a directory, since the library yielded it: as if it had not been there.
       if (dir.error() == ENOENT || dir.error() == ENOTDIR || dir.error() == ELOOP) return Row();
-      return error::fail(io_error(error::code::READ_THEME_FAILED, dir.error()));
+      return error::fail(
+          platform::io_error_with_os_number(error::code::READ_THEME_FAILED, dir.error()));
     }
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
       // Followed when it is a link: the entry itself was no link.
-      auto text = theme.read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
+      auto text = theme.read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                              error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::fail(std::move(text).error());
       auto manifest = ThemeManifest::parse_and_validate(*text);
@@ -86,7 +89,7 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
 
 error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
                                                                   const ThemeManifest& manifest) {
-  const std::filesystem::path file(kLocalDocumentFileName);
+  const std::filesystem::path file(layout::kLocalDocumentFileName);
   // The existence test (links followed, any failure absent) and the guard in one look where the
   // file is no link: only a link needs the second, following look.
   struct stat info {};
@@ -95,11 +98,11 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   }
   if (S_ISLNK(info.st_mode)) {
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
-    return error::fail(
-        error::code::THEME_SYMLINK_FORBIDDEN,
-        "Managed theme path cannot be a symlink: " + path_text(dir.shown / kLocalDocumentFileName));
+    return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
+                       "Managed theme path cannot be a symlink: " +
+                           platform::path_text(dir.shown / layout::kLocalDocumentFileName));
   }
-  auto text = dir.read(kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
+  auto text = dir.read(layout::kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
                        error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
@@ -118,8 +121,10 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   auto draft = read_local_draft_in(dir, manifest);
   if (!draft) return error::fail(std::move(draft).error());
   struct stat info {};
-  if (::fstat(dir.fd, &info) != 0)
-    return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, errno));
+  if (::fstat(dir.fd, &info) != 0) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
+  }
   return InstalledThemeSummary{
       .id = manifest.id,
       .name = manifest.name,
@@ -127,7 +132,7 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
       .artworkSha256 = manifest.artwork.sha256,
       .source = *draft ? std::string(domain::local_theme::kLocalSource) : std::string("web"),
       .revision = *draft ? (*draft)->revision : 1u,
-      .modifiedAt = modified_millis(info.st_mtim),
+      .modifiedAt = platform::modified_millis(info.st_mtim),
   };
 }
 
@@ -153,32 +158,42 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft(
 error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
                                                              const ThemeManifest& manifest) {
   auto dir = open_followed(theme_dir);
-  if (!dir) return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, dir.error()));
+  if (!dir) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, dir.error()));
+  }
   return summary_in(ThemeDir{dir->get(), theme_dir}, manifest);
 }
 
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir) {
-  const auto library = library_dir(app_data_dir);
+  const auto library = layout::library_dir(app_data_dir);
   std::vector<InstalledThemeSummary> themes;
-  if (!path_exists(library)) return themes;
+  if (!platform::path_exists(library)) return themes;
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
 
   // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
-  const int fd = ::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return error::fail(io_error(error::code::READ_THEME_DIRECTORY_FAILED, errno));
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-  if (!dir) {
-    const int saved = errno;
-    ::close(fd);
-    return error::fail(io_error(error::code::READ_THEME_DIRECTORY_FAILED, saved));
+  platform::Fd library_fd(::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!library_fd.open()) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
+  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(library_fd.get()));
+  if (!dir) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+  }
+  // The stream owns the descriptor now and closes it with itself.
+  const int fd = library_fd.release();
 
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return error::fail(io_error(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+      if (errno != 0) {
+        return error::fail(
+            platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+      }
       break;
     }
     const std::string_view raw_name = entry->d_name;
@@ -186,7 +201,7 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     auto is_dir = is_plain_directory(fd, *entry);
     if (!is_dir) return error::fail(std::move(is_dir).error());
     if (!*is_dir) continue;
-    const std::string name = path_text(std::filesystem::path(raw_name));
+    const std::string name = platform::path_text(std::filesystem::path(raw_name));
     if (name.starts_with('.')) continue;
 
     auto row = listed_theme(fd, std::filesystem::path(raw_name), library / raw_name, name);

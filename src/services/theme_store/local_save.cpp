@@ -4,6 +4,7 @@
 #include <string>
 
 #include "domain/json_failure.h"
+#include "domain/library_layout.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
@@ -11,11 +12,12 @@
 #include "security/image_policy.h"
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
-#include "services/theme_store/layout.h"
 #include "services/theme_store/random_id.h"
 #include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
+
+namespace layout = domain::library_layout;
 
 namespace {
 
@@ -66,10 +68,10 @@ ThemeManifest local_manifest(const LocalThemeDraft& draft, const std::string& id
 // The revision stored in the theme directory of a local theme; none for a new theme.
 error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesystem::path& theme_dir,
                                                             const std::string& id) {
-  if (!path_exists(theme_dir)) return std::optional<std::uint32_t>();
+  if (!platform::path_exists(theme_dir)) return std::optional<std::uint32_t>();
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
-  const auto file = theme_dir / kLocalDocumentFileName;
-  if (!path_exists(file)) {
+  const auto file = theme_dir / layout::kLocalDocumentFileName;
+  if (!platform::path_exists(file)) {
     return error::fail(error::code::LOCAL_THEME_EDIT_FORBIDDEN,
                        "Only locally created themes can be edited.");
   }
@@ -101,10 +103,10 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
     return error::fail(std::move(valid).error());
   }
 
-  const auto library = library_dir(app_data_dir);
-  if (auto created = make_directories(library, error::code::CREATE_THEME_DIRECTORY_FAILED);
-      !created) {
-    return error::fail(std::move(created).error());
+  const auto library = layout::library_dir(app_data_dir);
+  if (const auto failure = platform::make_directories(library)) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held from reading the stored revision until the new one stands, so that every save builds
@@ -116,7 +118,7 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   if (!previous) return error::fail(std::move(previous).error());
   const std::uint32_t revision = domain::local_theme::next_revision(*previous);
 
-  const std::string file_name = artwork_file_name(inspected->extension);
+  const std::string file_name = layout::artwork_file_name(inspected->extension);
   const ThemeManifest manifest = local_manifest(draft, id, *inspected, image.size(), file_name);
   if (auto valid = manifest.validate(); !valid) return error::fail(std::move(valid).error());
   const LocalThemeDocument document =
@@ -135,8 +137,10 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
       StagedFile{file_name,
                  {reinterpret_cast<const char*>(image.data()), image.size()},
                  error::code::WRITE_THEME_ARTWORK_FAILED},
-      StagedFile{kManifestFileName, manifest_text, error::code::WRITE_THEME_MANIFEST_FAILED},
-      StagedFile{kLocalDocumentFileName, document_text, error::code::WRITE_LOCAL_THEME_FAILED},
+      StagedFile{layout::kManifestFileName, manifest_text,
+                 error::code::WRITE_THEME_MANIFEST_FAILED},
+      StagedFile{layout::kLocalDocumentFileName, document_text,
+                 error::code::WRITE_LOCAL_THEME_FAILED},
   };
   if (auto committed = stage_and_commit(dirs, files, GuardTheme::No); !committed) {
     return error::fail(std::move(committed).error());
@@ -144,8 +148,8 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   return SavedLocalTheme{
       .id = id,
       .revision = revision,
-      .manifestPath = path_text(dirs.theme / kManifestFileName),
-      .artworkPath = path_text(dirs.theme / file_name),
+      .manifestPath = platform::path_text(dirs.theme / layout::kManifestFileName),
+      .artworkPath = platform::path_text(dirs.theme / file_name),
   };
 }
 

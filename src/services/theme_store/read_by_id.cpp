@@ -6,14 +6,16 @@
 #include <utility>
 
 #include "domain/artwork_bytes.h"
+#include "domain/library_layout.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
 #include "json/json.h"
 #include "services/theme_store.h"
-#include "services/theme_store/layout.h"
 #include "services/theme_store/theme_dir.h"
 
 namespace services::theme_store {
+
+namespace layout = domain::library_layout;
 
 namespace {
 
@@ -33,12 +35,15 @@ error::Result<OpenTheme> open_requested_theme(const std::filesystem::path& app_d
   if (auto valid = domain::manifest::validate_theme_id(theme_id); !valid) {
     return error::fail(std::move(valid).error());
   }
-  const auto library = library_dir(app_data_dir);
+  const auto library = layout::library_dir(app_data_dir);
   auto theme_dir = library / theme_id;
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
   auto fd = open_theme_dir(AT_FDCWD, theme_dir);
-  if (!fd) return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, fd.error()));
+  if (!fd) {
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, fd.error()));
+  }
   return OpenTheme{std::move(theme_dir), std::move(*fd)};
 }
 
@@ -60,12 +65,12 @@ auto read_one_version(const std::filesystem::path& app_data_dir, std::string_vie
 // The guard on "manifest.json", then the manifest read, checked and compared with the id.
 error::Result<ThemeManifest> read_stored_manifest(const OpenTheme& theme,
                                                   std::string_view theme_id) {
-  if (auto guarded =
-          reject_symlink_at(theme.fd.get(), kManifestFileName, theme.path / kManifestFileName);
+  if (auto guarded = reject_symlink_at(theme.fd.get(), layout::kManifestFileName,
+                                       theme.path / layout::kManifestFileName);
       !guarded) {
     return error::fail(guarded.error());
   }
-  auto text = theme.dir().read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
+  auto text = theme.dir().read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                                error::code::READ_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto manifest = ThemeManifest::parse_and_validate(*text);
@@ -99,10 +104,12 @@ error::Result<std::vector<std::uint8_t>> read_artwork_file(const OpenTheme& them
     // place is no artwork at all, whatever keeps it from being opened.
     struct stat info {};
     if (::fstatat(theme.fd.get(), name.c_str(), &info, 0) != 0) {
-      return error::fail(io_error(error::code::READ_THEME_ARTWORK_FAILED, errno));
+      return error::fail(
+          platform::io_error_with_os_number(error::code::READ_THEME_ARTWORK_FAILED, errno));
     }
     if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
-    return error::fail(io_error(error::code::READ_THEME_ARTWORK_FAILED, bytes.error()));
+    return error::fail(
+        platform::io_error_with_os_number(error::code::READ_THEME_ARTWORK_FAILED, bytes.error()));
   }
   if (bytes->empty()) return error::fail(artwork_size_failure());
   return std::move(bytes).value();
@@ -115,10 +122,10 @@ error::Result<InstalledThemeArtwork> read_artwork_in(const OpenTheme& theme,
   auto manifest = read_stored_manifest(theme, theme_id);
   if (!manifest) return error::fail(std::move(manifest).error());
   const auto& artwork = manifest->artwork;
-  const auto extension = extension_for_mime(artwork.mime);
+  const auto extension = layout::extension_for_mime(artwork.mime);
   if (!extension)
     return error::fail(error::code::UNSUPPORTED_IMAGE_TYPE, "Unsupported theme artwork type.");
-  const std::string name = artwork_file_name(*extension);
+  const std::string name = layout::artwork_file_name(*extension);
   if (auto guarded = reject_symlink_at(theme.fd.get(), name, theme.path / name); !guarded) {
     return error::fail(guarded.error());
   }

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "services/theme_store/fs.h"
+#include "services/theme_store/managed_paths.h"
 
 namespace services::theme_store {
 

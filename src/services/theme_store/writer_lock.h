@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "error/result.h"
+#include "platform/fd.h"
 
 namespace services::theme_store {
 
@@ -14,11 +16,8 @@ namespace services::theme_store {
 // holder dies, so a killed writer never blocks the next one.
 class ThemeWriterLock {
  public:
-  ThemeWriterLock(ThemeWriterLock&& other) noexcept;
+  ThemeWriterLock(ThemeWriterLock&&) noexcept = default;
   ThemeWriterLock& operator=(ThemeWriterLock&&) = delete;
-  ThemeWriterLock(const ThemeWriterLock&) = delete;
-  ThemeWriterLock& operator=(const ThemeWriterLock&) = delete;
-  ~ThemeWriterLock();
 
   // Waits until no other writer of `id` holds the lock. The lock file "." + id + ".lock" lies in
   // `library` beside the theme and stays there for good: removing it could let a writer that
@@ -28,8 +27,9 @@ class ThemeWriterLock {
                                                 std::string_view id, std::string_view code);
 
  private:
-  explicit ThemeWriterLock(int fd) : fd_(fd) {}
-  int fd_;
+  explicit ThemeWriterLock(platform::Fd fd) : fd_(std::move(fd)) {}
+  // Closing the only descriptor of its open file releases the lock.
+  platform::Fd fd_;
 };
 
 }  // namespace services::theme_store

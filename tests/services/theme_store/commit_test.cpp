@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "services/theme_store/fs.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "services/theme_store/layout.h"
+#include "domain/library_layout.h"
 
-namespace services::theme_store {
+namespace domain::library_layout {
 
 std::optional<std::string_view> extension_for_mime(std::string_view mime) {
   if (mime == "image/png") return "png";
@@ -13,4 +13,4 @@ std::string artwork_file_name(std::string_view extension) {
   return "background." + std::string(extension);
 }
 
-}  // namespace services::theme_store
+}  // namespace domain::library_layout

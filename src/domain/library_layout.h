@@ -1,4 +1,6 @@
-// Names and places inside the theme library.
+// The theme library's layout on disk, shared by the theme library and the engine bridge:
+// "{app data}/themes/{id}" holds "manifest.json", "background.{png|jpg|webp}" and, for a theme
+// made in the studio, "theme.json".
 #pragma once
 
 #include <filesystem>
@@ -6,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace services::theme_store {
+namespace domain::library_layout {
 
 inline constexpr std::string_view kLibraryDirName = "themes";
 inline constexpr std::string_view kManifestFileName = "manifest.json";
@@ -22,4 +24,4 @@ std::optional<std::string_view> extension_for_mime(std::string_view mime);
 // "background." + extension.
 std::string artwork_file_name(std::string_view extension);
 
-}  // namespace services::theme_store
+}  // namespace domain::library_layout
