@@ -1,7 +1,7 @@
 // Theme customisation: reads an installed theme and opens it in the studio.
 import type { EditableInstalledTheme, InstalledThemeSummary, LocalThemeDraft } from "../bridge/records";
 import { errorText } from "../lib/errorText";
-import { editStudioSetup, type StudioMode, type StudioSetup } from "../lib/studioSetup";
+import { editStudioSetup, type StudioMode, type StudioSetup } from "./studioSetup";
 import { defaultDraft } from "./draft";
 
 export interface CustomiseHost {

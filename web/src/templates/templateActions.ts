@@ -1,7 +1,7 @@
 // What the template cards do: open a template in the studio, or save it as a local theme and apply it.
 import type { LocalThemeDraft, SavedLocalTheme } from "../bridge/records";
 import { errorText } from "../lib/errorText";
-import { templateStudioSetup, type StudioSetup } from "../lib/studioSetup";
+import { templateStudioSetup, type StudioSetup } from "../studio/studioSetup";
 import { templateDraft, templateFile, type ThemeTemplate } from "./templates";
 
 export interface TemplateHost {

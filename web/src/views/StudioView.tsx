@@ -4,7 +4,6 @@ import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
 import { inShell, saveLocalTheme } from "../bridge/shell";
 import { Icon } from "../components/Icon";
 import { errorText } from "../lib/errorText";
-import type { StudioSetup } from "../lib/studioSetup";
 import { artworkMode } from "../studio/artworkMode";
 import {
   checkDraft,
@@ -20,6 +19,7 @@ import { DEFAULT_BACKGROUND, generatePalette, normaliseColour } from "../studio/
 import { StudioActions } from "../studio/StudioActions";
 import { StudioControls } from "../studio/StudioControls";
 import { StudioPreview, type FocusTarget, type Presentation } from "../studio/StudioPreview";
+import type { StudioSetup } from "../studio/studioSetup";
 import "../styles/studio.css";
 
 export interface StudioViewProps {

@@ -3,7 +3,7 @@ import { render } from "@testing-library/react";
 import { useState } from "react";
 import { vi } from "vitest";
 import type { LocalThemeDraft } from "../../src/bridge/records";
-import type { StudioMode, StudioSetup } from "../../src/lib/studioSetup";
+import type { StudioMode, StudioSetup } from "../../src/studio/studioSetup";
 import type { DecodedImage, ImageDecoder } from "../../src/studio/imagePreparation";
 import { StudioView } from "../../src/views/StudioView";
 

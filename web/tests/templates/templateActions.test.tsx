@@ -2,7 +2,7 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { LocalThemeDraft, SavedLocalTheme } from "../../src/bridge/records";
-import type { StudioSetup } from "../../src/lib/studioSetup";
+import type { StudioSetup } from "../../src/studio/studioSetup";
 import { applyTemplate, customiseTemplate, type TemplateHost } from "../../src/templates/templateActions";
 import { TEMPLATES } from "../../src/templates/templates";
 import { TemplatesSection } from "../../src/templates/TemplatesSection";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EngineOperation } from "../../src/bridge/records";
-import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "../../src/lib/engineActions";
+import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "../../src/settings/engineActions";
 import { installFakeShell, reject, removeFakeShell } from "../support/fakeShell";
 
 afterEach(removeFakeShell);

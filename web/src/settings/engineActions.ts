@@ -1,6 +1,6 @@
 // The settings' engine operations: install the engine and restore the host's official appearance.
 import { installEngine, restoreOfficialAppearance } from "../bridge/shell";
-import { errorText } from "./errorText";
+import { errorText } from "../lib/errorText";
 
 /** What an engine operation needs of the root component and the web view. */
 export interface EngineActionHost {
