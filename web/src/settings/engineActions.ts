@@ -1,48 +1,31 @@
 // The settings' engine operations: install the engine and restore the host's official appearance.
-import { installEngine, restoreOfficialAppearance } from "../bridge/shell";
-import { errorText } from "../lib/errorText";
+import type { AppHost } from "../host/appHost";
+import { runBusy } from "../host/runBusy";
 
-/** What an engine operation needs of the root component and the web view. */
-export interface EngineActionHost {
-  setBusy(on: boolean): void;
-  showToast(text: string): void;
-  /** The status refresh; it reports its own failure in the toast. */
-  refreshStatus(): Promise<void>;
-  /** The web view's own confirmation dialog. */
-  confirm(message: string): boolean;
-}
+export type EngineActionHost = Pick<
+  AppHost,
+  "setBusy" | "showToast" | "refreshStatus" | "confirm" | "installEngine" | "restoreOfficialAppearance"
+>;
 
 export async function runInstallEngine(host: EngineActionHost): Promise<void> {
-  host.setBusy(true);
-  host.showToast("");
-  try {
+  await runBusy(host, { opening: "" }, async () => {
     // An answer that asks to close the host first is shown like a success.
-    const answer = await installEngine();
+    const answer = await host.installEngine();
     host.showToast(answer.message);
     await host.refreshStatus();
-  } catch (rejection) {
-    host.showToast(errorText(rejection));
-  } finally {
-    host.setBusy(false);
-  }
+  });
 }
 
 export async function runRestoreOfficialAppearance(host: EngineActionHost): Promise<void> {
-  host.setBusy(true);
-  host.showToast("");
-  try {
-    let answer = await restoreOfficialAppearance(false);
+  await runBusy(host, { opening: "" }, async () => {
+    let answer = await host.restoreOfficialAppearance(false);
     if (answer.confirmationRequired) {
       if (!host.confirm(answer.message)) {
         return;
       }
-      answer = await restoreOfficialAppearance(true);
+      answer = await host.restoreOfficialAppearance(true);
     }
     host.showToast(answer.message);
     await host.refreshStatus();
-  } catch (rejection) {
-    host.showToast(errorText(rejection));
-  } finally {
-    host.setBusy(false);
-  }
+  });
 }
