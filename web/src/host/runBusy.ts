@@ -1,4 +1,4 @@
-// The frame of every operation the user starts: the page is busy while it runs, and its failure is told in the toast.
+// What every operation the user starts has in common: the page is busy while it runs; a failure goes to the toast.
 import { errorText } from "../lib/errorText";
 import type { AppHost } from "./appHost";
 

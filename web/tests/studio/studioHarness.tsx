@@ -4,8 +4,8 @@ import { useState } from "react";
 import { vi } from "vitest";
 import type { LocalThemeDraft } from "../../src/bridge/records";
 import { inShell, saveLocalTheme } from "../../src/bridge/shell";
-import type { StudioMode, StudioSetup } from "../../src/studio/studioSetup";
 import type { DecodedImage, ImageDecoder } from "../../src/studio/imagePreparation";
+import type { StudioMode, StudioSetup } from "../../src/studio/studioSetup";
 import { StudioView, type StudioHost } from "../../src/views/StudioView";
 
 /** Object URLs as the web view would make them, with a record of which are still alive. */
