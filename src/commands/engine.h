@@ -5,13 +5,14 @@
 #include <string>
 
 #include "commands/command.h"
+#include "error/codes.h"
 #include "platform/engine_operation.h"
 #include "platform/engine_status.h"
 
 namespace commands::engine {
 
 // The one code these commands raise themselves: their blocking job ended abnormally.
-inline constexpr std::string_view kTaskFailed = "ENGINE_TASK_FAILED";
+inline constexpr std::string_view kTaskFailed = error::code::ENGINE_TASK_FAILED;
 
 void engine_status(const Context& context, Done<platform::EngineStatus> done);
 

@@ -33,7 +33,7 @@ inline constexpr std::uint64_t kArtworkByteLimit = 16'777'216;
 using Download =
     std::function<void(std::string url, std::uint64_t limit, Done<std::vector<std::uint8_t>> done)>;
 
-// A downloaded manifest body: UTF-8 text ("INVALID_MANIFEST_ENCODING" with the decoder's
+// A downloaded manifest body: UTF-8 text (INVALID_MANIFEST_ENCODING with the decoder's
 // description), a valid manifest, and the id the theme link named.
 error::Result<domain::manifest::ThemeManifest> manifest_from_download(
     std::span<const std::uint8_t> body, std::string_view expected_theme_id);
@@ -59,7 +59,7 @@ void install_remote_theme_with(const Context& context, const Download& download,
                                Done<services::theme_store::InstalledTheme> done);
 
 // The theme library's operations, each handed to the blocking pool with the per-user application
-// data directory ("APP_DATA_PATH_FAILED" with the path service's text when there is none).
+// data directory (APP_DATA_PATH_FAILED with the path service's text when there is none).
 void list_installed_themes(const Context& context,
                            Done<std::vector<services::theme_store::InstalledThemeSummary>> done);
 void read_installed_theme_artwork(const Context& context, std::string theme_id,

@@ -1,6 +1,7 @@
 #include "commands/themes.h"
 #include "commands/utf8_check.h"
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "security/image_policy.h"
 #include "services/download.h"
 #include "services/theme_store.h"
@@ -13,13 +14,13 @@ using Installed = services::theme_store::InstalledTheme;
 error::Result<ThemeManifest> manifest_from_download(std::span<const std::uint8_t> body,
                                                     std::string_view expected_theme_id) {
   if (auto fault = utf8_fault(body)) {
-    return error::fail("INVALID_MANIFEST_ENCODING", std::move(*fault));
+    return error::fail(error::code::INVALID_MANIFEST_ENCODING, std::move(*fault));
   }
   auto manifest = ThemeManifest::parse_and_validate(
       std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   if (!manifest) return manifest;
   if (manifest->id != expected_theme_id) {
-    return error::fail("THEME_ID_MISMATCH",
+    return error::fail(error::code::THEME_ID_MISMATCH,
                        "Deep-link theme ID does not match the downloaded manifest.");
   }
   return manifest;
@@ -73,7 +74,7 @@ void install_downloaded(const Context& context, ThemeManifest manifest,
     return;
   }
   run_blocking<Installed>(
-      context, "INSTALL_TASK_FAILED",
+      context, error::code::INSTALL_TASK_FAILED,
       [dir = std::move(*dir), manifest = std::move(manifest),
        bytes = std::move(artwork)]() -> error::Result<Installed> {
         return services::theme_store::install_verified_theme(dir, manifest, bytes);

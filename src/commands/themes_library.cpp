@@ -1,4 +1,5 @@
 #include "commands/themes.h"
+#include "error/codes.h"
 #include "services/theme_store.h"
 
 namespace commands::themes {
@@ -7,7 +8,7 @@ namespace ts = services::theme_store;
 
 error::Result<std::filesystem::path> app_data_dir(const Context& context) {
   auto dir = context.shell->app_data_dir();
-  if (!dir) return error::fail("APP_DATA_PATH_FAILED", std::move(dir).error());
+  if (!dir) return error::fail(error::code::APP_DATA_PATH_FAILED, std::move(dir).error());
   return std::move(*dir);
 }
 
@@ -36,7 +37,7 @@ void run_in_library(const Context& context, std::string_view task_failure_code, 
 void list_installed_themes(const Context& context,
                            Done<std::vector<ts::InstalledThemeSummary>> done) {
   run_in_library<std::vector<ts::InstalledThemeSummary>>(
-      context, "THEME_LIST_TASK_FAILED",
+      context, error::code::THEME_LIST_TASK_FAILED,
       [](const std::filesystem::path& dir) { return ts::list_installed_themes(dir); },
       std::move(done));
 }
@@ -44,7 +45,7 @@ void list_installed_themes(const Context& context,
 void read_installed_theme_artwork(const Context& context, std::string theme_id,
                                   Done<ts::InstalledThemeArtwork> done) {
   run_in_library<ts::InstalledThemeArtwork>(
-      context, "THEME_ARTWORK_TASK_FAILED",
+      context, error::code::THEME_ARTWORK_TASK_FAILED,
       [id = std::move(theme_id)](const std::filesystem::path& dir) {
         return ts::read_installed_theme_artwork(dir, id);
       },
@@ -54,7 +55,7 @@ void read_installed_theme_artwork(const Context& context, std::string theme_id,
 void read_installed_theme_for_edit(const Context& context, std::string theme_id,
                                    Done<ts::EditableInstalledTheme> done) {
   run_in_library<ts::EditableInstalledTheme>(
-      context, "THEME_EDIT_TASK_FAILED",
+      context, error::code::THEME_EDIT_TASK_FAILED,
       [id = std::move(theme_id)](const std::filesystem::path& dir) {
         return ts::read_installed_theme_for_edit(dir, id);
       },
@@ -64,7 +65,7 @@ void read_installed_theme_for_edit(const Context& context, std::string theme_id,
 void save_local_theme(const Context& context, domain::local_theme::LocalThemeDraft draft,
                       std::vector<std::uint8_t> image_bytes, Done<ts::SavedLocalTheme> done) {
   run_in_library<ts::SavedLocalTheme>(
-      context, "SAVE_THEME_TASK_FAILED",
+      context, error::code::SAVE_THEME_TASK_FAILED,
       [draft = std::move(draft), bytes = std::move(image_bytes)](const std::filesystem::path& dir) {
         return ts::save_local_theme(dir, draft, bytes);
       },

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "domain/text_rule.h"
+#include "error/codes.h"
 
 namespace domain::local_theme {
 namespace {
@@ -19,7 +20,7 @@ bool is_hex(char c) {
 error::Result<error::Unit> validate_text(std::string_view label, std::string_view text,
                                          std::size_t max_chars) {
   if (text_passes(text, max_chars)) return error::Unit{};
-  return error::fail("INVALID_LOCAL_THEME_TEXT",
+  return error::fail(error::code::INVALID_LOCAL_THEME_TEXT,
                      "Invalid local theme text field: " + std::string(label) + ".");
 }
 
@@ -41,7 +42,8 @@ error::Result<error::Unit> LocalThemeDraft::validate() const {
   if (id) {
     if (auto r = manifest::validate_theme_id(*id); !r) return r;
     if (!id->starts_with(kLocalIdPrefix)) {
-      return error::fail("LOCAL_THEME_ID_REQUIRED", "Only locally created themes can be edited.");
+      return error::fail(error::code::LOCAL_THEME_ID_REQUIRED,
+                         "Only locally created themes can be edited.");
     }
   }
   const std::array<std::tuple<std::string_view, const std::string&, std::size_t>, 4> texts = {{
@@ -54,10 +56,11 @@ error::Result<error::Unit> LocalThemeDraft::validate() const {
     if (auto r = validate_text(label, text, max_chars); !r) return r;
   }
   if (!manifest::focus_in_range(focusX, focusY)) {
-    return error::fail("INVALID_ART_FOCUS", "Artwork focus coordinates must be between 0 and 1.");
+    return error::fail(error::code::INVALID_ART_FOCUS,
+                       "Artwork focus coordinates must be between 0 and 1.");
   }
   if (!manifest::portrait_focus_valid(portraitFocusX, portraitFocusY)) {
-    return error::fail("INVALID_PORTRAIT_FOCUS",
+    return error::fail(error::code::INVALID_PORTRAIT_FOCUS,
                        "Portrait focus coordinates must both be between 0 and 1.");
   }
   const std::array<std::pair<std::string_view, const std::string&>, 6> colors = {{
@@ -70,7 +73,7 @@ error::Result<error::Unit> LocalThemeDraft::validate() const {
   }};
   for (const auto& [label, color] : colors) {
     if (!is_valid_color(color)) {
-      return error::fail("INVALID_THEME_COLOR",
+      return error::fail(error::code::INVALID_THEME_COLOR,
                          "Invalid six-digit color: " + std::string(label) + ".");
     }
   }

@@ -5,6 +5,7 @@
 
 #include "domain/manifest_json.h"
 #include "domain/text_rule.h"
+#include "error/codes.h"
 #include "security/url_policy.h"
 #include "semver/semver.h"
 
@@ -52,7 +53,8 @@ std::string_view to_text(SafeArea value) {
 
 error::Result<error::Unit> validate_text(std::string_view label, std::string_view text) {
   if (text_passes(text, kMaxTextChars)) return error::Unit{};
-  return error::fail("INVALID_TEXT_FIELD", "Invalid text value for " + std::string(label) + ".");
+  return error::fail(error::code::INVALID_TEXT_FIELD,
+                     "Invalid text value for " + std::string(label) + ".");
 }
 
 error::Result<error::Unit> validate_theme_id(std::string_view id) {
@@ -62,7 +64,7 @@ error::Result<error::Unit> validate_theme_id(std::string_view id) {
     valid = valid && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-');
   }
   if (valid) return error::Unit{};
-  return error::fail("INVALID_THEME_ID",
+  return error::fail(error::code::INVALID_THEME_ID,
                      "Theme ID must be 1-64 lowercase ASCII letters, digits, or single hyphens.");
 }
 
@@ -71,7 +73,7 @@ error::Result<error::Unit> validate_dimensions(std::uint32_t width, std::uint32_
       std::uint64_t{width} * height <= kMaxPixels) {
     return error::Unit{};
   }
-  return error::fail("IMAGE_DIMENSIONS_OUT_OF_RANGE",
+  return error::fail(error::code::IMAGE_DIMENSIONS_OUT_OF_RANGE,
                      "Artwork dimensions exceed the 16384 pixel side or 50 megapixel limit.");
 }
 
@@ -87,7 +89,7 @@ bool portrait_focus_valid(const std::optional<float>& x, const std::optional<flo
 error::Result<error::Unit> ThemeManifest::validate() const {
   using error::fail;
   if (schemaVersion != 1) {
-    return fail("UNSUPPORTED_SCHEMA_VERSION",
+    return fail(error::code::UNSUPPORTED_SCHEMA_VERSION,
                 "Unsupported theme schema version: " + std::to_string(schemaVersion));
   }
   if (auto r = validate_theme_id(id); !r) return r;
@@ -95,7 +97,8 @@ error::Result<error::Unit> ThemeManifest::validate() const {
   if (auto r = validate_text("author.name", author.name); !r) return r;
   if (auto r = validate_text("license.name", license.name); !r) return r;
   if (!license.redistributionAllowed) {
-    return fail("REDISTRIBUTION_NOT_ALLOWED", "The theme license does not allow redistribution.");
+    return fail(error::code::REDISTRIBUTION_NOT_ALLOWED,
+                "The theme license does not allow redistribution.");
   }
   if (auto r = check_url(artwork.url); !r) return r;
   if (author.url) {
@@ -107,33 +110,36 @@ error::Result<error::Unit> ThemeManifest::validate() const {
   static constexpr std::array<std::string_view, 3> kMimes = {"image/png", "image/jpeg",
                                                              "image/webp"};
   if (std::find(kMimes.begin(), kMimes.end(), artwork.mime) == kMimes.end()) {
-    return fail("UNSUPPORTED_IMAGE_TYPE", "Unsupported artwork MIME type: " + artwork.mime);
+    return fail(error::code::UNSUPPORTED_IMAGE_TYPE,
+                "Unsupported artwork MIME type: " + artwork.mime);
   }
   if (artwork.bytes < 1 || artwork.bytes > kMaxArtworkBytes) {
-    return fail("IMAGE_SIZE_OUT_OF_RANGE", "Artwork must be between 1 byte and 16 MiB.");
+    return fail(error::code::IMAGE_SIZE_OUT_OF_RANGE, "Artwork must be between 1 byte and 16 MiB.");
   }
   if (auto r = validate_dimensions(artwork.width, artwork.height); !r) return r;
   if (artwork.sha256.size() != 64 ||
       !std::all_of(artwork.sha256.begin(), artwork.sha256.end(), is_lower_hex)) {
-    return fail("INVALID_SHA256", "Artwork SHA-256 must be 64 lowercase hexadecimal characters.");
+    return fail(error::code::INVALID_SHA256,
+                "Artwork SHA-256 must be 64 lowercase hexadecimal characters.");
   }
   if (!focus_in_range(art.focusX, art.focusY)) {
-    return fail("INVALID_ART_FOCUS", "Artwork focus coordinates must be between 0 and 1.");
+    return fail(error::code::INVALID_ART_FOCUS,
+                "Artwork focus coordinates must be between 0 and 1.");
   }
   if (!portrait_focus_valid(art.portraitFocusX, art.portraitFocusY)) {
-    return fail("INVALID_PORTRAIT_FOCUS",
+    return fail(error::code::INVALID_PORTRAIT_FOCUS,
                 "Portrait focus coordinates must both be between 0 and 1.");
   }
   if (compatibility.platforms.empty()) {
-    return fail("MISSING_PLATFORM", "At least one supported platform is required.");
+    return fail(error::code::MISSING_PLATFORM, "At least one supported platform is required.");
   }
   if (auto version = semver::parse(compatibility.minDesktopVersion); !version) {
-    return fail("INVALID_DESKTOP_VERSION", std::move(version).error());
+    return fail(error::code::INVALID_DESKTOP_VERSION, std::move(version).error());
   }
   const std::string& revision = compatibility.engineRevision;
   if (revision.size() < 7 || revision.size() > 40 ||
       !std::all_of(revision.begin(), revision.end(), is_hex)) {
-    return fail("INVALID_ENGINE_REVISION",
+    return fail(error::code::INVALID_ENGINE_REVISION,
                 "Engine revision must be a 7 to 40 character hexadecimal Git revision.");
   }
   return error::Unit{};

@@ -1,11 +1,12 @@
 #include "error/command_error.h"
 
+#include "error/codes.h"
 #include "json/json.h"
 
 namespace error {
 
 CommandError CommandError::from_json(const json::Error& failure) {
-  return CommandError("INVALID_MANIFEST_JSON", failure.message);
+  return CommandError(error::code::INVALID_MANIFEST_JSON, failure.message);
 }
 
 std::string CommandError::to_json() const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "error/codes.h"
 #include "text/utf8.h"
 
 namespace platform {
@@ -22,13 +23,13 @@ error::CommandError IoError::operator()(std::string_view text) const {
 error::Result<error::Unit> reject_symlink(const std::filesystem::path& path) {
   std::error_code failure;
   const auto status = std::filesystem::symlink_status(path, failure);
-  if (failure) return error::fail(io_error("READ_BUNDLED_THEME_PATH_FAILED")(failure));
+  if (failure) return error::fail(io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(failure));
   if (status.type() == std::filesystem::file_type::not_found) {
-    return error::fail(io_error("READ_BUNDLED_THEME_PATH_FAILED")(
+    return error::fail(io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(
         std::make_error_code(std::errc::no_such_file_or_directory)));
   }
   if (std::filesystem::is_symlink(status)) {
-    return error::fail("BUNDLED_THEME_SYMLINK_FORBIDDEN",
+    return error::fail(error::code::BUNDLED_THEME_SYMLINK_FORBIDDEN,
                        "Bundled theme path cannot be a symlink: " + display(path));
   }
   return error::Unit{};

@@ -31,8 +31,8 @@ inline IoError io_error(std::string_view code) {
 }
 
 // Refuses a path whose last component is a symbolic link, without following it:
-// "READ_BUNDLED_THEME_PATH_FAILED" when its metadata cannot be read,
-// "BUNDLED_THEME_SYMLINK_FORBIDDEN" for a link.
+// READ_BUNDLED_THEME_PATH_FAILED when its metadata cannot be read,
+// BUNDLED_THEME_SYMLINK_FORBIDDEN for a link.
 error::Result<error::Unit> reject_symlink(const std::filesystem::path& path);
 
 // True when the path is a regular file, following symbolic links; an unreadable path is not.

@@ -1,13 +1,15 @@
 #include "platform/paths.h"
 
 #include "domain/manifest.h"
+#include "error/codes.h"
 #include "platform/io.h"
 
 namespace platform {
 
 error::Result<std::filesystem::path> bundled_engine_root(const lib::ShellHandle& shell) {
   auto resources = shell.resource_dir();
-  if (!resources) return error::fail(io_error("RESOURCE_PATH_FAILED")(resources.error()));
+  if (!resources)
+    return error::fail(io_error(error::code::RESOURCE_PATH_FAILED)(resources.error()));
   return *resources / "resources" / "nimbrel-skin";
 }
 
@@ -24,13 +26,13 @@ error::Result<std::filesystem::path> app_theme_directory(const lib::ShellHandle&
     return error::fail(std::move(valid).error());
   }
   auto data = shell.app_data_dir();
-  if (!data) return error::fail(io_error("APP_DATA_PATH_FAILED")(data.error()));
+  if (!data) return error::fail(io_error(error::code::APP_DATA_PATH_FAILED)(data.error()));
   return *data / "themes" / theme_id;
 }
 
 error::Result<std::filesystem::path> home_directory(const lib::ShellHandle& shell) {
   auto home = shell.home_dir();
-  if (!home) return error::fail(io_error("HOME_PATH_FAILED")(home.error()));
+  if (!home) return error::fail(io_error(error::code::HOME_PATH_FAILED)(home.error()));
   return std::move(home).value();
 }
 

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-// The resource directory joined with "resources" and "nimbrel-skin" ("RESOURCE_PATH_FAILED").
+// The resource directory joined with "resources" and "nimbrel-skin" (RESOURCE_PATH_FAILED).
 error::Result<std::filesystem::path> bundled_engine_root(const lib::ShellHandle& shell);
 
 // The shipped copy's "macos/scripts/{name}"; whether it exists is not checked.
@@ -18,11 +18,11 @@ error::Result<std::filesystem::path> bundled_operation_script(const lib::ShellHa
                                                               std::string_view name);
 
 // The library's directory of one theme, "{app data}/themes/{id}", once the id passed the theme id
-// rule ("INVALID_THEME_ID", then "APP_DATA_PATH_FAILED"); whether it exists is not checked.
+// rule (INVALID_THEME_ID, then APP_DATA_PATH_FAILED); whether it exists is not checked.
 error::Result<std::filesystem::path> app_theme_directory(const lib::ShellHandle& shell,
                                                          std::string_view theme_id);
 
-// The user's home directory ("HOME_PATH_FAILED").
+// The user's home directory (HOME_PATH_FAILED).
 error::Result<std::filesystem::path> home_directory(const lib::ShellHandle& shell);
 
 // "{home}/.kestro/kestro-nimbrel-skin-studio": the installed copy, itself an engine root.

@@ -4,6 +4,7 @@
 
 #include "domain/manifest.h"
 #include "domain/text_rule.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "platform/io.h"
 #include "platform/paths.h"
@@ -39,24 +40,24 @@ error::Result<BundledTheme> read_bundled_theme(const lib::ShellHandle& shell,
     return error::fail(std::move(guard).error());
   }
   auto bytes = read_stored_file(description, kMaxDescriptionBytes, FinalLink::Refuse);
-  if (!bytes) return error::fail(io_error("READ_BUNDLED_THEME_FAILED")(bytes.error()));
+  if (!bytes) return error::fail(io_error(error::code::READ_BUNDLED_THEME_FAILED)(bytes.error()));
   auto manifest = json::from_text<BundledThemeManifest>(*bytes);
   if (!manifest) return error::fail(error::CommandError::from_json(manifest.error()));
   if (manifest->schema_version != 1 || manifest->id != preset_id) {
-    return error::fail("BUNDLED_THEME_ID_MISMATCH", kIdMismatch);
+    return error::fail(error::code::BUNDLED_THEME_ID_MISMATCH, kIdMismatch);
   }
   if (!domain::text_passes(manifest->name, 80))
-    return error::fail("INVALID_BUNDLED_THEME_NAME", kInvalidName);
+    return error::fail(error::code::INVALID_BUNDLED_THEME_NAME, kInvalidName);
   if (!bare_file_name(manifest->image)) {
-    return error::fail("INVALID_BUNDLED_THEME_IMAGE", kInvalidImage);
+    return error::fail(error::code::INVALID_BUNDLED_THEME_IMAGE, kInvalidImage);
   }
   const std::filesystem::path image = directory / manifest->image;
   if (auto guard = reject_symlink(image); !guard) return error::fail(std::move(guard).error());
   std::error_code failure;
   const auto status = std::filesystem::symlink_status(image, failure);
-  if (failure) return error::fail(io_error("READ_BUNDLED_THEME_IMAGE_FAILED")(failure));
+  if (failure) return error::fail(io_error(error::code::READ_BUNDLED_THEME_IMAGE_FAILED)(failure));
   if (status.type() != std::filesystem::file_type::regular) {
-    return error::fail("BUNDLED_THEME_IMAGE_MISSING", kImageMissing);
+    return error::fail(error::code::BUNDLED_THEME_IMAGE_MISSING, kImageMissing);
   }
   return BundledTheme{std::string(preset_id), std::move(manifest->name), directory, image};
 }

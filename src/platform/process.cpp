@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "error/codes.h"
 #include "platform/io.h"
 #include "text/utf8.h"
 
@@ -163,31 +164,31 @@ std::string trimmed(std::string_view bytes) {
 
 error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint64_t limit_seconds) {
   auto out_pipe = make_pipe();
-  if (!out_pipe) return error::fail("ENGINE_LAUNCH_FAILED", os_text(errno));
+  if (!out_pipe) return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(errno));
   auto err_pipe = make_pipe();
-  if (!err_pipe) return error::fail("ENGINE_LAUNCH_FAILED", os_text(errno));
+  if (!err_pipe) return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(errno));
 
   FileActions actions;
-  if (!actions.ok()) return error::fail("ENGINE_LAUNCH_FAILED", os_text(ENOMEM));
+  if (!actions.ok()) return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(ENOMEM));
   // dup2 clears close-on-exec on the child's copies; the originals close at exec.
   if (int rc =
           ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
       rc != 0) {
-    return error::fail("ENGINE_LAUNCH_FAILED", os_text(rc));
+    return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(rc));
   }
   if (int rc =
           ::posix_spawn_file_actions_adddup2(actions.get(), out_pipe->write.get(), STDOUT_FILENO);
       rc != 0) {
-    return error::fail("ENGINE_LAUNCH_FAILED", os_text(rc));
+    return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(rc));
   }
   if (int rc =
           ::posix_spawn_file_actions_adddup2(actions.get(), err_pipe->write.get(), STDERR_FILENO);
       rc != 0) {
-    return error::fail("ENGINE_LAUNCH_FAILED", os_text(rc));
+    return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(rc));
   }
 
   SpawnAttributes attributes;
-  if (!attributes.ok()) return error::fail("ENGINE_LAUNCH_FAILED", os_text(EINVAL));
+  if (!attributes.ok()) return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(EINVAL));
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -199,7 +200,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   if (int rc =
           ::posix_spawn(&pid, "/bin/bash", actions.get(), attributes.get(), argv.data(), environ);
       rc != 0) {
-    return error::fail("ENGINE_LAUNCH_FAILED", os_text(rc));
+    return error::fail(error::code::ENGINE_LAUNCH_FAILED, os_text(rc));
   }
   const Clock::time_point deadline = deadline_after(limit_seconds);
   out_pipe->write.reset();
@@ -209,7 +210,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   if (!pidfd.open()) {
     const int code = errno;
     kill_and_reap(pid);
-    return error::fail("ENGINE_WAIT_FAILED", os_text(code));
+    return error::fail(error::code::ENGINE_WAIT_FAILED, os_text(code));
   }
 
   std::array<Stream, 2> streams{Stream{std::move(out_pipe->read), {}},
@@ -227,7 +228,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
     if (Clock::now() >= read_until) {
       if (status) break;
       kill_and_reap(pid);
-      return error::fail("ENGINE_TIMEOUT", kTimedOut);
+      return error::fail(error::code::ENGINE_TIMEOUT, kTimedOut);
     }
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
@@ -243,7 +244,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
       if (errno == EINTR) continue;
       const int code = errno;
       if (!status) kill_and_reap(pid);
-      return error::fail("ENGINE_WAIT_FAILED", os_text(code));
+      return error::fail(error::code::ENGINE_WAIT_FAILED, os_text(code));
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
@@ -255,14 +256,14 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
       if (!owner[i]->drain()) {
         const int code = errno;
         if (!status) kill_and_reap(pid);
-        return error::fail("ENGINE_OUTPUT_FAILED", os_text(code));
+        return error::fail(error::code::ENGINE_OUTPUT_FAILED, os_text(code));
       }
     }
   }
 
   Output output{trimmed(streams[0].bytes), trimmed(streams[1].bytes)};
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return output;
-  return error::fail("ENGINE_OPERATION_FAILED",
+  return error::fail(error::code::ENGINE_OPERATION_FAILED,
                      output.err.empty() ? std::move(output.out) : std::move(output.err));
 }
 

@@ -21,8 +21,8 @@ struct Output {
 // inherited. Blocks the calling thread for at most `limit_seconds` plus the time to reap; once the
 // shell has ended, its output is read for at most one more second (a process that the script
 // left in the background may hold the pipes) and the call answers with what was read.
-// Codes: "ENGINE_LAUNCH_FAILED", "ENGINE_WAIT_FAILED", "ENGINE_TIMEOUT", "ENGINE_OUTPUT_FAILED",
-// "ENGINE_OPERATION_FAILED".
+// Codes: ENGINE_LAUNCH_FAILED, ENGINE_WAIT_FAILED, ENGINE_TIMEOUT, ENGINE_OUTPUT_FAILED,
+// ENGINE_OPERATION_FAILED.
 error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint64_t limit_seconds);
 
 }  // namespace platform::process

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "error/codes.h"
+
 namespace security::url_policy {
 namespace {
 
@@ -80,7 +82,7 @@ std::string address_text(const url::IpAddress& address) {
 error::Result<error::Unit> validate_public_ip(const url::IpAddress& address) {
   const bool is_refused = std::visit([](const auto& a) { return refused(a); }, address);
   if (is_refused) {
-    return error::fail("PRIVATE_ADDRESS_FORBIDDEN",
+    return error::fail(error::code::PRIVATE_ADDRESS_FORBIDDEN,
                        "Private or local address is not allowed: " + address_text(address));
   }
   return error::Unit{};
@@ -88,20 +90,20 @@ error::Result<error::Unit> validate_public_ip(const url::IpAddress& address) {
 
 error::Result<url::Url> validate_public_https_url(std::string_view text) {
   auto parsed = url::parse(text);
-  if (!parsed) return error::fail("INVALID_URL", url::message(parsed.error()));
+  if (!parsed) return error::fail(error::code::INVALID_URL, url::message(parsed.error()));
   const url::Url& url = *parsed;
-  if (url.scheme() != "https") return error::fail("HTTPS_REQUIRED", kHttpsRequired);
+  if (url.scheme() != "https") return error::fail(error::code::HTTPS_REQUIRED, kHttpsRequired);
   if (!url.username().empty() || !url.password().empty()) {
-    return error::fail("URL_CREDENTIALS_FORBIDDEN", kCredentialsForbidden);
+    return error::fail(error::code::URL_CREDENTIALS_FORBIDDEN, kCredentialsForbidden);
   }
   const auto& host = url.parsed_host();
   if (!host || host->kind() == url::HostKind::empty) {
-    return error::fail("MISSING_URL_HOST", kMissingHost);
+    return error::fail(error::code::MISSING_URL_HOST, kMissingHost);
   }
   switch (host->kind()) {
     case url::HostKind::domain:
       if (is_local_name(host->text())) {
-        return error::fail("LOCAL_URL_FORBIDDEN", kLocalForbidden);
+        return error::fail(error::code::LOCAL_URL_FORBIDDEN, kLocalForbidden);
       }
       break;
     case url::HostKind::ipv4:
@@ -119,7 +121,7 @@ error::Result<url::Url> validate_public_https_url(std::string_view text) {
       break;
   }
   if (url.port_or_default() != 443) {
-    return error::fail("NON_STANDARD_HTTPS_PORT", kNonStandardPort);
+    return error::fail(error::code::NON_STANDARD_HTTPS_PORT, kNonStandardPort);
   }
   return std::move(*parsed);
 }

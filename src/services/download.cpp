@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "error/codes.h"
 #include "runtime/runtime.h"
 #include "security/url_policy.h"
 #include "services/download/resolver.h"
@@ -28,9 +29,10 @@ bool is_header_text(std::string_view value) {
 
 error::Result<HttpsClient> pinned_client(const url::Url& url, const std::string& host,
                                          Resolution resolution) {
-  if (!resolution) return error::fail("DNS_LOOKUP_FAILED", std::move(resolution.error()));
+  if (!resolution)
+    return error::fail(error::code::DNS_LOOKUP_FAILED, std::move(resolution.error()));
   if (resolution->empty()) {
-    return error::fail("DNS_LOOKUP_FAILED",
+    return error::fail(error::code::DNS_LOOKUP_FAILED,
                        std::string_view("Theme host did not resolve to an address."));
   }
   // The first refused address ends the hop even when others are public: nothing is sent.
@@ -80,30 +82,31 @@ class Download : public std::enable_shared_from_this<Download> {
     if (status >= 300 && status <= 399) return redirect(std::move(response->location));
     if (status == 200) {
       if (response->body.empty()) {
-        return finish(error::fail("EMPTY_DOWNLOAD",
+        return finish(error::fail(error::code::EMPTY_DOWNLOAD,
                                   std::string_view("Theme server returned an empty response.")));
       }
       return finish(std::move(response->body));
     }
-    finish(error::fail("DOWNLOAD_HTTP_ERROR",
+    finish(error::fail(error::code::DOWNLOAD_HTTP_ERROR,
                        "Theme server returned HTTP " + status_text(status) + "."));
   }
 
   void redirect(std::optional<std::string> location) {
     if (hop_ == kLastHop) {
-      return finish(error::fail("TOO_MANY_REDIRECTS",
+      return finish(error::fail(error::code::TOO_MANY_REDIRECTS,
                                 std::string_view("Theme download exceeded the redirect limit.")));
     }
     if (!location) {
-      return finish(error::fail("INVALID_REDIRECT",
+      return finish(error::fail(error::code::INVALID_REDIRECT,
                                 std::string_view("Redirect is missing a Location header.")));
     }
     if (!is_header_text(*location)) {
-      return finish(
-          error::fail("INVALID_REDIRECT", std::string_view("failed to convert header to a str")));
+      return finish(error::fail(error::code::INVALID_REDIRECT,
+                                std::string_view("failed to convert header to a str")));
     }
     auto target = url::parse(*location, &*current_);
-    if (!target) return finish(error::fail("INVALID_REDIRECT", url::message(target.error())));
+    if (!target)
+      return finish(error::fail(error::code::INVALID_REDIRECT, url::message(target.error())));
     auto next = security::url_policy::validate_public_https_url(target->href());
     if (!next) return finish(error::fail(next.error()));
     *current_ = std::move(*next);
@@ -153,7 +156,7 @@ void client_for_url(runtime::Runtime& runtime, const url::Url& url,
       [name] { return resolve_host(name); },
       [url = url, name,
        done = std::move(done)](error::Expected<Resolution, runtime::JobFailure> job) mutable {
-        if (!job) return done(error::fail("DNS_LOOKUP_FAILED", job.error().describe()));
+        if (!job) return done(error::fail(error::code::DNS_LOOKUP_FAILED, job.error().describe()));
         done(pinned_client(url, name, std::move(*job)));
       });
 }

@@ -1,5 +1,14 @@
 // Root component: holds the page's shared state, draws the rail and the current view, and talks to the shell.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ChangeEvent,
+} from "react";
 import type { EngineStatus, InstalledThemeSummary } from "./bridge/records";
 import {
   applyInstalledTheme,
@@ -116,23 +125,20 @@ export function App() {
     return built;
   }, [refreshStatus, reloadList]);
 
-  const handleThemeLinks = useCallback(
-    (urls: readonly string[]) => {
-      void runThemeLinks(host, urls);
-    },
-    [host],
-  );
-
   // The shell's event reaches the page through one subscription made at start;
   // it must always hand links to the current handler.
-  const themeLinkHandler = useRef(handleThemeLinks);
-  useEffect(() => {
-    themeLinkHandler.current = handleThemeLinks;
-  }, [handleThemeLinks]);
+  const handleThemeLinks = useEffectEvent((urls: readonly string[]) => {
+    void runThemeLinks(host, urls);
+  });
 
   // The start-up calls go out as soon as the first drawing is in the document, before the web
   // view paints it, rather than after that paint: the library's answer then arrives in time for
   // the next frame. They keep their order, after the look (itself a layout effect).
+  // The list is read twice at start: here, as the frame's own start-up read, and by the library's
+  // reload below, for which the first view counts as a switch to the library. The two reads ask the
+  // same and the later answer replaces the earlier; nothing else depends on the second. Both stay:
+  // status, list, list, launch links, subscription is the page's fixed start-up sequence, which its
+  // start-up test pins.
   useLayoutEffect(() => {
     void refreshStatus();
     void reloadList();
@@ -155,12 +161,12 @@ export function App() {
     launchUrls()
       .then((urls) => {
         if (mounted && urls.length > 0) {
-          themeLinkHandler.current(urls);
+          handleThemeLinks(urls);
         }
       })
       .catch(() => undefined);
     listenForNewUrls((urls) => {
-      themeLinkHandler.current(urls);
+      handleThemeLinks(urls);
     })
       .then((stop) => {
         if (mounted) {

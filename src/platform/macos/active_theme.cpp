@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "domain/local_theme.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "platform/io.h"
 #include "platform/paths.h"
@@ -79,12 +80,12 @@ bool write_all(int fd, std::string_view text) {
 error::Result<error::Unit> patch_active_theme(nlohmann::json& document,
                                               const ActiveThemePatch& patch) {
   if (!document.is_object() && !document.is_null()) {
-    return error::fail("INVALID_ACTIVE_THEME", kRootNotObject);
+    return error::fail(error::code::INVALID_ACTIVE_THEME, kRootNotObject);
   }
   if (patch.portrait_focus && document.is_object()) {
     const auto art = document.find("art");
     if (art != document.end() && !art->is_object() && !art->is_null()) {
-      return error::fail("INVALID_ACTIVE_THEME", kArtNotObject);
+      return error::fail(error::code::INVALID_ACTIVE_THEME, kArtNotObject);
     }
   }
   if (document.is_null()) document = nlohmann::json::object();
@@ -110,25 +111,26 @@ error::Result<std::string> active_theme_text(const nlohmann::json& document) {
   try {
     return document.dump(2);
   } catch (const nlohmann::json::exception& failure) {
-    return error::fail("WRITE_ACTIVE_THEME_FAILED", std::string_view(failure.what()));
+    return error::fail(error::code::WRITE_ACTIVE_THEME_FAILED, std::string_view(failure.what()));
   }
 }
 
 error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& home,
                                                  const ActiveThemePatch& patch) {
   const std::filesystem::path path = active_theme_document(home);
-  const auto read_failed = io_error("READ_ACTIVE_THEME_FAILED");
-  const auto write_failed = io_error("WRITE_ACTIVE_THEME_FAILED");
+  const auto read_failed = io_error(error::code::READ_ACTIVE_THEME_FAILED);
+  const auto write_failed = io_error(error::code::WRITE_ACTIVE_THEME_FAILED);
 
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return error::fail(read_failed(last_error()));
-  if (!S_ISREG(info.st_mode)) return error::fail("ACTIVE_THEME_UNAVAILABLE", kNotRegular);
+  if (!S_ISREG(info.st_mode))
+    return error::fail(error::code::ACTIVE_THEME_UNAVAILABLE, kNotRegular);
   // Opened without following a link, and only as the regular file just seen: a name swapped for
   // a link or a FIFO since is refused, not followed or waited on.
   auto bytes = read_stored_file(path, kMaxActiveThemeBytes, FinalLink::Refuse);
   if (!bytes) {
     if (bytes.error() == StoredFileFault::NotRegular) {
-      return error::fail("ACTIVE_THEME_UNAVAILABLE", kNotRegular);
+      return error::fail(error::code::ACTIVE_THEME_UNAVAILABLE, kNotRegular);
     }
     return error::fail(read_failed(bytes.error()));
   }

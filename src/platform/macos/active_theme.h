@@ -38,7 +38,7 @@ ActiveThemePatch active_theme_patch(const domain::local_theme::LocalThemeDocumen
 
 // Patches a parsed document in place. Only an object (or null, taken as an empty object) can be
 // patched, and likewise its "art" when the avatar-crop point is set: otherwise
-// "INVALID_ACTIVE_THEME" and the document is left as it was.
+// INVALID_ACTIVE_THEME and the document is left as it was.
 error::Result<error::Unit> patch_active_theme(nlohmann::json& document,
                                               const ActiveThemePatch& patch);
 

@@ -8,6 +8,7 @@
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "platform/io.h"
 #include "platform/macos/active_theme.h"
@@ -56,11 +57,11 @@ error::Result<EngineOperation> apply_preset(const lib::ShellHandle& shell,
 error::Result<local_theme::LocalThemeDocument> read_local_theme(
     const std::filesystem::path& path, const manifest::ThemeManifest& stored) {
   auto bytes = read_stored_file(path, local_theme::kMaxStoredDocumentBytes);
-  if (!bytes) return error::fail(io_error("READ_LOCAL_THEME_FAILED")(bytes.error()));
+  if (!bytes) return error::fail(io_error(error::code::READ_LOCAL_THEME_FAILED)(bytes.error()));
   auto document = json::from_text<local_theme::LocalThemeDocument>(*bytes);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
   if (document->id != stored.id || document->source != local_theme::kLocalSource) {
-    return error::fail("LOCAL_THEME_ID_MISMATCH", kLocalMismatch);
+    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH, kLocalMismatch);
   }
   return std::move(document).value();
 }
@@ -69,11 +70,11 @@ error::Result<EngineOperation> apply_stored(const lib::ShellHandle& shell,
                                             const std::filesystem::path& directory,
                                             std::string_view theme_id) {
   auto bytes = read_stored_file(directory / "manifest.json", manifest::kMaxStoredManifestBytes);
-  if (!bytes) return error::fail(io_error("READ_THEME_FAILED")(bytes.error()));
+  if (!bytes) return error::fail(io_error(error::code::READ_THEME_FAILED)(bytes.error()));
   auto stored = json::from_text<manifest::ThemeManifest>(*bytes);
   if (!stored) return error::fail(error::CommandError::from_json(stored.error()));
   if (auto valid = stored->validate(); !valid) return error::fail(std::move(valid).error());
-  if (stored->id != theme_id) return error::fail("THEME_ID_MISMATCH", kThemeIdMismatch);
+  if (stored->id != theme_id) return error::fail(error::code::THEME_ID_MISMATCH, kThemeIdMismatch);
 
   auto script = bundled_operation_script(shell, kImageThemeScript);
   if (!script) return error::fail(std::move(script).error());
@@ -137,7 +138,7 @@ error::Result<EngineOperation> apply(const lib::ShellHandle& shell, std::string_
                                      bool restart_confirmed) {
   auto current = status(shell);
   if (!current) return error::fail(std::move(current).error());
-  if (!current->installed) return error::fail("ENGINE_NOT_INSTALLED", kNotInstalled);
+  if (!current->installed) return error::fail(error::code::ENGINE_NOT_INSTALLED, kNotInstalled);
   if (current->kestro_running && current->session != "active" && !restart_confirmed) {
     return EngineOperation::confirm("apply", std::string(kConfirmRestart));
   }

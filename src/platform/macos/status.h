@@ -20,7 +20,7 @@ std::optional<std::string> engine_version(const std::filesystem::path& engine_ro
 bool visual_layer_matches(const std::filesystem::path& shipped_root,
                           const std::filesystem::path& installed_root);
 
-// Fills the record from the status script's trimmed output; "INVALID_MANIFEST_JSON" when the
+// Fills the record from the status script's trimmed output; INVALID_MANIFEST_JSON when the
 // output is not exactly one JSON value.
 error::Result<EngineStatus> status_from_output(bool installed, std::string_view out,
                                                std::string detail);

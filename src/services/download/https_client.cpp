@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "error/codes.h"
 #include "services/download/address.h"
 
 namespace services::download {
@@ -38,7 +39,7 @@ error::Result<HttpsClient> HttpsClient::build(std::string url,
   state->url = std::move(url);
   state->allowed = std::move(allowed);
   const auto builder_error = [] {
-    return error::fail("HTTP_CLIENT_FAILED", std::string_view("builder error"));
+    return error::fail(error::code::HTTP_CLIENT_FAILED, std::string_view("builder error"));
   };
 
   state->easy = curl_easy_init();

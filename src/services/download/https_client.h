@@ -16,7 +16,7 @@ class HttpsClient {
  public:
   // `pinned_host`: the host name whose only addresses are `allowed` (no other lookup is made);
   // nullopt for a literal address host, which is connected directly and is then the one entry of
-  // `allowed`. Fails with "HTTP_CLIENT_FAILED" and "builder error".
+  // `allowed`. Fails with HTTP_CLIENT_FAILED and "builder error".
   static error::Result<HttpsClient> build(std::string url, std::optional<std::string> pinned_host,
                                           std::vector<url::IpAddress> allowed);
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "error/codes.h"
 #include "services/download/address.h"
 
 namespace services::download {
@@ -40,9 +41,11 @@ struct Transfer {
     if (head_complete && status != 200) return Response{status, std::move(location), {}};
     if (head_complete && code == CURLE_OK) return Response{status, std::nullopt, std::move(body)};
     if (!head_complete) {
-      return error::fail("DOWNLOAD_FAILED", "error sending request for url (" + client.url() + ")");
+      return error::fail(error::code::DOWNLOAD_FAILED,
+                         "error sending request for url (" + client.url() + ")");
     }
-    return error::fail("DOWNLOAD_FAILED", std::string_view("error decoding response body"));
+    return error::fail(error::code::DOWNLOAD_FAILED,
+                       std::string_view("error decoding response body"));
   }
 };
 
@@ -72,7 +75,8 @@ bool accept_head(Transfer& transfer) {
   curl_off_t declared = -1;
   curl_easy_getinfo(transfer.easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
   if (declared >= 0 && static_cast<std::uint64_t>(declared) > transfer.limit) {
-    transfer.failure.emplace("DOWNLOAD_TOO_LARGE", "Theme response exceeds the allowed size.");
+    transfer.failure.emplace(error::code::DOWNLOAD_TOO_LARGE,
+                             "Theme response exceeds the allowed size.");
     return false;
   }
   // Reserved once, so the buffer never moves. Without a declared length the limit is reserved:
@@ -106,11 +110,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   const std::size_t length = size * count;
   const std::uint64_t held = transfer.body.size();
   if (length > std::numeric_limits<std::uint64_t>::max() - held) {
-    transfer.failure.emplace("DOWNLOAD_TOO_LARGE", "Theme response size overflowed.");
+    transfer.failure.emplace(error::code::DOWNLOAD_TOO_LARGE, "Theme response size overflowed.");
     return CURL_WRITEFUNC_ERROR;
   }
   if (held + length > transfer.limit) {
-    transfer.failure.emplace("DOWNLOAD_TOO_LARGE", "Theme response exceeds the allowed size.");
+    transfer.failure.emplace(error::code::DOWNLOAD_TOO_LARGE,
+                             "Theme response exceeds the allowed size.");
     return CURL_WRITEFUNC_ERROR;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);

@@ -33,15 +33,15 @@ class Network {
   Network();
   // The same without the exception: the system's text when the thread cannot be created.
   static error::Expected<std::unique_ptr<Network>, std::string> start();
-  // Requests still running end with "DOWNLOAD_FAILED" before the thread stops.
+  // Requests still running end with DOWNLOAD_FAILED before the thread stops.
   ~Network();
   Network(const Network&) = delete;
   Network& operator=(const Network&) = delete;
 
   // Sends the GET of `client` and reads its response. A 200 body is held to `limit` bytes: a
   // declared length above it fails before any body byte is read, and the running total is checked
-  // before each chunk is kept ("DOWNLOAD_TOO_LARGE"). A failed request or body stream, the
-  // 30-second limit included, fails with "DOWNLOAD_FAILED" and the client's text. A connection
+  // before each chunk is kept (DOWNLOAD_TOO_LARGE). A failed request or body stream, the
+  // 30-second limit included, fails with DOWNLOAD_FAILED and the client's text. A connection
   // whose peer is not one of the client's allowed addresses is never used.
   void send(HttpsClient client, std::uint64_t limit, Completion done);
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "error/codes.h"
 #include "services/theme_store/fs.h"
 #include "services/theme_store/random_id.h"
 
@@ -48,7 +49,7 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
 
   if (!path_exists(dirs.theme)) {
     if (const int failure = rename_path(dirs.staging, dirs.theme)) {
-      return error::fail(io_error("COMMIT_THEME_FAILED", failure));
+      return error::fail(io_error(error::code::COMMIT_THEME_FAILED, failure));
     }
     sync_directory(dirs.library);
     return error::Unit{};
@@ -63,29 +64,30 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
     sync_directory(dirs.library);
     std::error_code failure;
     std::filesystem::remove_all(dirs.staging, failure);
-    if (failure) return error::fail(io_error("REMOVE_THEME_BACKUP_FAILED", failure));
+    if (failure) return error::fail(io_error(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
     return error::Unit{};
   }
   // Where the exchange is refused (a file system without it, or a theme directory removed from
   // outside meanwhile), the two renames below decide with their usual codes.
 
   if (const int failure = rename_path(dirs.theme, dirs.backup)) {
-    return error::fail(io_error("BACKUP_THEME_FAILED", failure));
+    return error::fail(io_error(error::code::BACKUP_THEME_FAILED, failure));
   }
   if (const int failure = rename_path(dirs.staging, dirs.theme)) {
     if (!path_exists(dirs.theme)) rename_path(dirs.backup, dirs.theme);
-    return error::fail(io_error("COMMIT_THEME_FAILED", failure));
+    return error::fail(io_error(error::code::COMMIT_THEME_FAILED, failure));
   }
   sync_directory(dirs.library);
   std::error_code failure;
   std::filesystem::remove_all(dirs.backup, failure);
-  if (failure) return error::fail(io_error("REMOVE_THEME_BACKUP_FAILED", failure));
+  if (failure) return error::fail(io_error(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
   return error::Unit{};
 }
 
 error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
                                             std::span<const StagedFile> files, GuardTheme guard) {
-  if (auto created = make_directory(dirs.staging, "CREATE_THEME_STAGING_FAILED"); !created) {
+  if (auto created = make_directory(dirs.staging, error::code::CREATE_THEME_STAGING_FAILED);
+      !created) {
     return created;
   }
   auto outcome = [&]() -> error::Result<error::Unit> {

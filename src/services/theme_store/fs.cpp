@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "error/codes.h"
 #include "text/utf8.h"
 
 namespace services::theme_store {
@@ -69,10 +70,10 @@ error::Result<error::Unit> reject_symlink_at(int dir_fd, const fs::path& path,
                                              const fs::path& shown) {
   struct stat info {};
   if (::fstatat(dir_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+    return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, errno));
   }
   if (S_ISLNK(info.st_mode)) {
-    return error::fail("THEME_SYMLINK_FORBIDDEN",
+    return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
                        "Managed theme path cannot be a symlink: " + path_text(shown));
   }
   return error::Unit{};

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "security/image_policy.h"
 #include "services/theme_store.h"
@@ -21,17 +22,19 @@ error::Result<InstalledTheme> install_verified_theme(
   }
   const auto extension = extension_for_mime(manifest.artwork.mime);
   if (!extension) {
-    return error::fail("UNSUPPORTED_IMAGE_TYPE", "Artwork must be PNG, JPEG, or WebP.");
+    return error::fail(error::code::UNSUPPORTED_IMAGE_TYPE, "Artwork must be PNG, JPEG, or WebP.");
   }
 
   const auto library = library_dir(app_data_dir);
-  if (auto created = make_directories(library, "CREATE_THEME_DIRECTORY_FAILED"); !created) {
+  if (auto created = make_directories(library, error::code::CREATE_THEME_DIRECTORY_FAILED);
+      !created) {
     return error::fail(std::move(created).error());
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held until the new theme stands: an install overlapping a local save of the same id must
   // not be undone by that save's commit.
-  auto lock = ThemeWriterLock::acquire(library, manifest.id, "CREATE_THEME_STAGING_FAILED");
+  auto lock =
+      ThemeWriterLock::acquire(library, manifest.id, error::code::CREATE_THEME_STAGING_FAILED);
   if (!lock) return error::fail(std::move(lock).error());
 
   const auto dirs = working_directories(library, manifest.id, "install");
@@ -40,8 +43,8 @@ error::Result<InstalledTheme> install_verified_theme(
   const std::array files = {
       StagedFile{artwork_name,
                  {reinterpret_cast<const char*>(artwork.data()), artwork.size()},
-                 "WRITE_THEME_ARTWORK_FAILED"},
-      StagedFile{kManifestFileName, manifest_text, "WRITE_THEME_MANIFEST_FAILED"},
+                 error::code::WRITE_THEME_ARTWORK_FAILED},
+      StagedFile{kManifestFileName, manifest_text, error::code::WRITE_THEME_MANIFEST_FAILED},
   };
   if (auto committed = stage_and_commit(dirs, files, GuardTheme::Yes); !committed) {
     return error::fail(std::move(committed).error());

@@ -9,6 +9,7 @@
 
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/layout.h"
@@ -39,7 +40,7 @@ error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat info {};
   if (::fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+    return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return S_ISDIR(info.st_mode);
 }
@@ -55,18 +56,19 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     if (!dir) {
       // Gone, or no longer a directory, since the library yielded it: as if it had not been there.
       if (dir.error() == ENOENT || dir.error() == ENOTDIR || dir.error() == ELOOP) return Row();
-      return error::fail(io_error("READ_THEME_FAILED", dir.error()));
+      return error::fail(io_error(error::code::READ_THEME_FAILED, dir.error()));
     }
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
       // Followed when it is a link: the entry itself was no link.
       auto text = theme.read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
-                             "READ_THEME_FAILED", FinalLink::Follow);
+                             error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::fail(std::move(text).error());
       auto manifest = ThemeManifest::parse_and_validate(*text);
       if (!manifest) return error::fail(std::move(manifest).error());
       if (manifest->id != name) {
-        return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
+        return error::fail(error::code::THEME_ID_MISMATCH,
+                           "Stored theme ID does not match its directory.");
       }
       return summary_in(theme, *manifest);
     }();
@@ -93,16 +95,16 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   if (S_ISLNK(info.st_mode)) {
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
     return error::fail(
-        "THEME_SYMLINK_FORBIDDEN",
+        error::code::THEME_SYMLINK_FORBIDDEN,
         "Managed theme path cannot be a symlink: " + path_text(dir.shown / kLocalDocumentFileName));
   }
   auto text = dir.read(kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
-                       "READ_LOCAL_THEME_FAILED");
+                       error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
   if (!document_matches(*document, manifest)) {
-    return error::fail("LOCAL_THEME_ID_MISMATCH",
+    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH,
                        "Stored local theme metadata does not match its manifest.");
   }
   LocalThemeDraft draft = domain::local_theme::draft_from_document(*document);
@@ -115,7 +117,8 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   auto draft = read_local_draft_in(dir, manifest);
   if (!draft) return error::fail(std::move(draft).error());
   struct stat info {};
-  if (::fstat(dir.fd, &info) != 0) return error::fail(io_error("READ_THEME_PATH_FAILED", errno));
+  if (::fstat(dir.fd, &info) != 0)
+    return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, errno));
   return InstalledThemeSummary{
       .id = manifest.id,
       .name = manifest.name,
@@ -149,7 +152,7 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft(
 error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
                                                              const ThemeManifest& manifest) {
   auto dir = open_followed(theme_dir);
-  if (!dir) return error::fail(io_error("READ_THEME_PATH_FAILED", dir.error()));
+  if (!dir) return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, dir.error()));
   return summary_in(ThemeDir{dir->get(), theme_dir}, manifest);
 }
 
@@ -162,19 +165,19 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
 
   // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
   const int fd = ::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return error::fail(io_error("READ_THEME_DIRECTORY_FAILED", errno));
+  if (fd < 0) return error::fail(io_error(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
   if (!dir) {
     const int saved = errno;
     ::close(fd);
-    return error::fail(io_error("READ_THEME_DIRECTORY_FAILED", saved));
+    return error::fail(io_error(error::code::READ_THEME_DIRECTORY_FAILED, saved));
   }
 
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return error::fail(io_error("READ_THEME_DIRECTORY_FAILED", errno));
+      if (errno != 0) return error::fail(io_error(error::code::READ_THEME_DIRECTORY_FAILED, errno));
       break;
     }
     const std::string_view raw_name = entry->d_name;

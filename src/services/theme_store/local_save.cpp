@@ -5,6 +5,7 @@
 
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "security/image_policy.h"
 #include "services/theme_store.h"
@@ -68,16 +69,17 @@ error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesyste
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
   const auto file = theme_dir / kLocalDocumentFileName;
   if (!path_exists(file)) {
-    return error::fail("LOCAL_THEME_EDIT_FORBIDDEN", "Only locally created themes can be edited.");
+    return error::fail(error::code::LOCAL_THEME_EDIT_FORBIDDEN,
+                       "Only locally created themes can be edited.");
   }
   if (auto guarded = reject_symlink(file); !guarded) return error::fail(guarded.error());
   auto text = read_text_file_at(AT_FDCWD, file, domain::local_theme::kMaxStoredDocumentBytes,
-                                "READ_LOCAL_THEME_FAILED");
+                                error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(error::CommandError::from_json(document.error()));
   if (document->id != id || document->source != domain::local_theme::kLocalSource) {
-    return error::fail("LOCAL_THEME_ID_MISMATCH",
+    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH,
                        "Stored local theme does not match its directory.");
   }
   return std::optional<std::uint32_t>(document->revision);
@@ -99,13 +101,14 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   }
 
   const auto library = library_dir(app_data_dir);
-  if (auto created = make_directories(library, "CREATE_THEME_DIRECTORY_FAILED"); !created) {
+  if (auto created = make_directories(library, error::code::CREATE_THEME_DIRECTORY_FAILED);
+      !created) {
     return error::fail(std::move(created).error());
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held from reading the stored revision until the new one stands, so that every save builds
   // on the one before it and no reported revision is overwritten unseen.
-  auto lock = ThemeWriterLock::acquire(library, id, "CREATE_THEME_STAGING_FAILED");
+  auto lock = ThemeWriterLock::acquire(library, id, error::code::CREATE_THEME_STAGING_FAILED);
   if (!lock) return error::fail(std::move(lock).error());
 
   auto previous = stored_revision(library / id, id);
@@ -130,9 +133,9 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   const std::array files = {
       StagedFile{file_name,
                  {reinterpret_cast<const char*>(image.data()), image.size()},
-                 "WRITE_THEME_ARTWORK_FAILED"},
-      StagedFile{kManifestFileName, manifest_text, "WRITE_THEME_MANIFEST_FAILED"},
-      StagedFile{kLocalDocumentFileName, document_text, "WRITE_LOCAL_THEME_FAILED"},
+                 error::code::WRITE_THEME_ARTWORK_FAILED},
+      StagedFile{kManifestFileName, manifest_text, error::code::WRITE_THEME_MANIFEST_FAILED},
+      StagedFile{kLocalDocumentFileName, document_text, error::code::WRITE_LOCAL_THEME_FAILED},
   };
   if (auto committed = stage_and_commit(dirs, files, GuardTheme::No); !committed) {
     return error::fail(std::move(committed).error());

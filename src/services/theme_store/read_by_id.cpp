@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "domain/manifest_json.h"
+#include "error/codes.h"
 #include "json/json.h"
 #include "security/image_policy.h"
 #include "services/theme_store.h"
@@ -37,7 +38,7 @@ error::Result<OpenTheme> open_requested_theme(const std::filesystem::path& app_d
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
   auto fd = open_theme_dir(AT_FDCWD, theme_dir);
-  if (!fd) return error::fail(io_error("READ_THEME_PATH_FAILED", fd.error()));
+  if (!fd) return error::fail(io_error(error::code::READ_THEME_PATH_FAILED, fd.error()));
   return OpenTheme{std::move(theme_dir), std::move(*fd)};
 }
 
@@ -65,12 +66,13 @@ error::Result<ThemeManifest> read_stored_manifest(const OpenTheme& theme,
     return error::fail(guarded.error());
   }
   auto text = theme.dir().read(kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
-                               "READ_THEME_FAILED");
+                               error::code::READ_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
   auto manifest = ThemeManifest::parse_and_validate(*text);
   if (!manifest) return error::fail(std::move(manifest).error());
   if (manifest->id != theme_id) {
-    return error::fail("THEME_ID_MISMATCH", "Stored theme ID does not match its directory.");
+    return error::fail(error::code::THEME_ID_MISMATCH,
+                       "Stored theme ID does not match its directory.");
   }
   return std::move(*manifest);
 }
@@ -81,7 +83,7 @@ bool artwork_size_allowed(const struct stat& info) {
 }
 
 error::CommandError artwork_size_failure() {
-  return error::CommandError("INVALID_THEME_ARTWORK_SIZE",
+  return error::CommandError(error::code::INVALID_THEME_ARTWORK_SIZE,
                              "Installed theme artwork is missing, empty, or too large.");
 }
 
@@ -97,10 +99,10 @@ error::Result<std::vector<std::uint8_t>> read_artwork_file(const OpenTheme& them
     // place is no artwork at all, whatever keeps it from being opened.
     struct stat info {};
     if (::fstatat(theme.fd.get(), name.c_str(), &info, 0) != 0) {
-      return error::fail(io_error("READ_THEME_ARTWORK_FAILED", errno));
+      return error::fail(io_error(error::code::READ_THEME_ARTWORK_FAILED, errno));
     }
     if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
-    return error::fail(io_error("READ_THEME_ARTWORK_FAILED", bytes.error()));
+    return error::fail(io_error(error::code::READ_THEME_ARTWORK_FAILED, bytes.error()));
   }
   if (bytes->empty()) return error::fail(artwork_size_failure());
   return std::move(bytes).value();
@@ -114,7 +116,8 @@ error::Result<InstalledThemeArtwork> read_artwork_in(const OpenTheme& theme,
   if (!manifest) return error::fail(std::move(manifest).error());
   const auto& artwork = manifest->artwork;
   const auto extension = extension_for_mime(artwork.mime);
-  if (!extension) return error::fail("UNSUPPORTED_IMAGE_TYPE", "Unsupported theme artwork type.");
+  if (!extension)
+    return error::fail(error::code::UNSUPPORTED_IMAGE_TYPE, "Unsupported theme artwork type.");
   const std::string name = artwork_file_name(*extension);
   if (auto guarded = reject_symlink_at(theme.fd.get(), name, theme.path / name); !guarded) {
     return error::fail(guarded.error());

@@ -27,7 +27,8 @@ export function FamilyCard({
 }: FamilyCardProps) {
   const { primary } = family;
   const artwork = useArtwork(primary.id, readArtwork);
-  const coverLabel = artwork.failed ? `重新读取${primary.name}主题封面` : `定制${primary.name}主题`;
+  const failed = artwork.status === "failed";
+  const coverLabel = failed ? `重新读取${primary.name}主题封面` : `定制${primary.name}主题`;
 
   return (
     <article
@@ -36,18 +37,18 @@ export function FamilyCard({
     >
       <button
         type="button"
-        className={artwork.failed ? "library-artwork failed" : "library-artwork"}
+        className={failed ? "library-artwork failed" : "library-artwork"}
         aria-label={coverLabel}
-        onClick={() => (artwork.failed ? artwork.retry() : onCustomise(primary))}
+        onClick={() => (failed ? artwork.retry() : onCustomise(primary))}
       >
-        {artwork.url !== "" && <img src={artwork.url} alt={`${primary.name}主题封面`} />}
-        {artwork.loading && (
+        {artwork.status === "ready" && <img src={artwork.url} alt={`${primary.name}主题封面`} />}
+        {artwork.status === "loading" && (
           <span className="artwork-loading">
             <span className="artwork-ring" />
             正在读取封面
           </span>
         )}
-        {artwork.failed && (
+        {failed && (
           <span className="artwork-failed">
             <Icon name="refresh" size={16} />
             封面读取失败

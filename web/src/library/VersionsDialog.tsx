@@ -1,5 +1,5 @@
 // The versions of one artwork family, in a modal dialog that keeps the keyboard focus inside it.
-import { useEffect, useRef, type MouseEvent } from "react";
+import { useEffect, useEffectEvent, useRef, type MouseEvent } from "react";
 import type { InstalledThemeSummary } from "../bridge/records";
 import { Icon } from "../components/Icon";
 import type { ArtworkFamily } from "./families";
@@ -18,10 +18,7 @@ export interface VersionsDialogProps {
 export function VersionsDialog({ family, actionsDisabled, onClose, onCustomise, onApply }: VersionsDialogProps) {
   const dialog = useRef<HTMLElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);
-  const onCloseRef = useRef(onClose);
-  useEffect(() => {
-    onCloseRef.current = onClose;
-  }, [onClose]);
+  const closeOnEscape = useEffectEvent(onClose);
 
   useEffect(() => {
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -34,7 +31,7 @@ export function VersionsDialog({ family, actionsDisabled, onClose, onCustomise, 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
-        onCloseRef.current();
+        closeOnEscape();
         return;
       }
       if (event.key !== "Tab" || dialog.current === null) {

@@ -2,23 +2,21 @@
 import { useCallback, useEffect, useState } from "react";
 import type { InstalledThemeArtwork } from "../bridge/records";
 
-export interface ArtworkState {
-  /** Empty until the artwork has been read. */
-  url: string;
-  failed: boolean;
-  loading: boolean;
-}
+/** "idle" until a read starts; the browser preview, which reads nothing, stays there. */
+export type ArtworkState =
+  | { status: "idle" }
+  | { status: "loading" }
+  | { status: "ready"; url: string }
+  | { status: "failed" };
 
-export interface Artwork extends ArtworkState {
-  retry(): void;
-}
+export type Artwork = ArtworkState & { retry(): void };
 
 export type ArtworkReader = (themeId: string) => Promise<InstalledThemeArtwork>;
 
 /** `reader` null (the browser preview) reads nothing. */
 export function useArtwork(themeId: string, reader: ArtworkReader | null): Artwork {
   const [attempt, setAttempt] = useState(0);
-  const [state, setState] = useState<ArtworkState>({ url: "", failed: false, loading: false });
+  const [state, setState] = useState<ArtworkState>({ status: "idle" });
 
   useEffect(() => {
     if (reader === null) {
@@ -26,7 +24,7 @@ export function useArtwork(themeId: string, reader: ArtworkReader | null): Artwo
     }
     let current = true;
     let made = "";
-    setState({ url: "", failed: false, loading: true });
+    setState({ status: "loading" });
     const read = () =>
       reader(themeId).then(
         (answer) => {
@@ -35,11 +33,11 @@ export function useArtwork(themeId: string, reader: ArtworkReader | null): Artwo
           }
           // The bytes arrive as numbers and are shown through an object URL, never as encoded text.
           made = URL.createObjectURL(new Blob([Uint8Array.from(answer.bytes)], { type: answer.mime }));
-          setState({ url: made, failed: false, loading: false });
+          setState({ status: "ready", url: made });
         },
         () => {
           if (current) {
-            setState({ url: "", failed: true, loading: false });
+            setState({ status: "failed" });
           }
         },
       );

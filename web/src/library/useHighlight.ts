@@ -1,5 +1,5 @@
 // Scrolls the highlighted theme's card into view and clears the highlight a while after the last change.
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 
 export const HIGHLIGHT_DURATION_MS = 4200;
 export const REDUCED_MOTION_QUERY = "(prefers-reduced-motion: reduce)";
@@ -14,10 +14,8 @@ function scrollBehavior(): ScrollBehavior {
  * start the count again (the families after a reload).
  */
 export function useHighlight(themeId: string | null, revision: unknown, onDone: () => void): void {
-  const done = useRef(onDone);
-  useEffect(() => {
-    done.current = onDone;
-  }, [onDone]);
+  // The latest `onDone` is called, yet a new one does not start the count again.
+  const done = useEffectEvent(onDone);
 
   useEffect(() => {
     if (themeId === null) {
@@ -30,7 +28,7 @@ export function useHighlight(themeId: string | null, revision: unknown, onDone: 
       );
       card?.scrollIntoView?.({ behavior: scrollBehavior(), block: "center" });
     });
-    const timer = window.setTimeout(() => done.current(), HIGHLIGHT_DURATION_MS);
+    const timer = window.setTimeout(() => done(), HIGHLIGHT_DURATION_MS);
     return () => {
       window.cancelAnimationFrame(frame);
       window.clearTimeout(timer);

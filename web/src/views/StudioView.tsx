@@ -1,5 +1,14 @@
 // The theme studio: edits one local theme from its studio setup, with a live preview, and saves or applies it.
-import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useEffectEvent,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type DragEvent,
+} from "react";
 import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
 import { Icon } from "../components/Icon";
 import type { AppHost } from "../host/appHost";
@@ -15,12 +24,13 @@ import {
   withoutPortrait,
   type DraftTextField,
 } from "../studio/draft";
-import { browserImageDecoder, prepareImage, type ImageDecoder, type PreparedImage } from "../studio/imagePreparation";
+import { browserImageDecoder, type ImageDecoder } from "../studio/imagePreparation";
 import { DEFAULT_BACKGROUND, generatePalette, normaliseColour } from "../studio/palette";
 import { StudioActions } from "../studio/StudioActions";
 import { StudioControls } from "../studio/StudioControls";
 import { StudioPreview, type FocusTarget, type Presentation } from "../studio/StudioPreview";
 import type { StudioSetup } from "../studio/studioSetup";
+import { useImagePreparation } from "../studio/useImagePreparation";
 import "../styles/studio.css";
 
 export type StudioHost = Pick<AppHost, "inShell" | "saveLocalTheme" | "setBusy" | "showToast" | "reloadList" | "applyTheme">;
@@ -52,20 +62,15 @@ export function StudioView({
 }: StudioViewProps) {
   const { inShell, saveLocalTheme, showToast, reloadList, applyTheme } = host;
   const [draft, setDraft] = useState<LocalThemeDraft>(() => setup.draft ?? defaultDraft());
-  const [prepared, setPrepared] = useState<PreparedImage | null>(null);
   const [savedId, setSavedId] = useState<string | null>(() => setup.draft?.id ?? null);
   const [focusTarget, setFocusTarget] = useState<FocusTarget>("wallpaper");
 
-  // Asynchronous work reads the latest values through these, and drops its
-  // outcome once the studio has gone away.
-  const draftRef = useRef(draft);
-  draftRef.current = draft;
-  const preparedRef = useRef<PreparedImage | null>(null);
-  // Preparations are numbered as they start; one that finishes after a later
-  // one has already been shown is dropped, so the file chosen last stays.
-  const preparationsStarted = useRef(0);
-  const shownPreparation = useRef(0);
-  const mounted = useRef(false);
+  const { prepared, prepare } = useImagePreparation(decodeImage);
+  // A save compares what it sent with what the studio holds once the answer is in.
+  const latest = useRef({ draft, prepared });
+  useLayoutEffect(() => {
+    latest.current = { draft, prepared };
+  });
   const setupFileStarted = useRef(false);
 
   const check = useMemo(() => checkDraft(draft), [draft]);
@@ -76,66 +81,46 @@ export function StudioView({
     setSavedId(null);
   }, []);
 
-  const prepareFile = useCallback(
-    async (file: File, keepPalette: boolean) => {
-      preparationsStarted.current += 1;
-      const preparation = preparationsStarted.current;
-      try {
-        const image = await prepareImage(file, draftRef.current.palette.accent, decodeImage);
-        if (!mounted.current || preparation < shownPreparation.current) {
-          URL.revokeObjectURL(image.objectUrl);
-          return;
-        }
-        shownPreparation.current = preparation;
-        if (preparedRef.current !== null) {
-          URL.revokeObjectURL(preparedRef.current.objectUrl);
-        }
-        preparedRef.current = image;
-        setPrepared(image);
-        setSavedId(null);
-        if (!keepPalette) {
-          setDraft((current) => ({ ...current, palette: image.palette }));
-        }
-      } catch (failure) {
-        showToast(errorText(failure));
+  const prepareFile = async (file: File, keepPalette: boolean) => {
+    try {
+      const image = await prepare(file, draft.palette.accent);
+      if (image === null) {
+        return;
       }
-    },
-    [decodeImage, showToast],
-  );
+      setSavedId(null);
+      if (!keepPalette) {
+        setDraft((current) => ({ ...current, palette: image.palette }));
+      }
+    } catch (failure) {
+      showToast(errorText(failure));
+    }
+  };
 
-  useEffect(() => {
-    mounted.current = true;
-    if (!setupFileStarted.current && setup.file !== null) {
-      setupFileStarted.current = true;
+  const prepareSetupFile = useEffectEvent(() => {
+    if (setup.file !== null) {
       void prepareFile(setup.file, setup.mode === "edit-local");
     }
-    return () => {
-      mounted.current = false;
-    };
-  }, [prepareFile, setup]);
+  });
 
-  // The image's object URL goes with the studio.
-  useEffect(
-    () => () => {
-      if (preparedRef.current !== null) {
-        URL.revokeObjectURL(preparedRef.current.objectUrl);
-        preparedRef.current = null;
-      }
-    },
-    [],
-  );
+  // Once per studio, also when strict mode runs the effect a second time.
+  useEffect(() => {
+    if (!setupFileStarted.current) {
+      setupFileStarted.current = true;
+      prepareSetupFile();
+    }
+  }, []);
 
   const onAccent = (text: string) => {
     const typed = text.toLowerCase();
     edit((current) =>
       normaliseColour(typed) === null
         ? { ...current, palette: { ...current.palette, accent: typed } }
-        : { ...current, palette: generatePalette(typed, preparedRef.current?.sampledColour ?? DEFAULT_BACKGROUND) },
+        : { ...current, palette: generatePalette(typed, prepared?.sampledColour ?? DEFAULT_BACKGROUND) },
     );
   };
 
   const onFocus = (x: number, y: number) => {
-    if (preparedRef.current === null) {
+    if (prepared === null) {
       return;
     }
     const fx = clampFocus(x);
@@ -152,21 +137,19 @@ export function StudioView({
       showToast("浏览器中可以预览定制效果；请在桌面应用中保存主题。");
       return null;
     }
-    const image = preparedRef.current;
+    const image = prepared;
     if (image === null) {
       return null;
     }
-    const sent = draftRef.current;
+    const sent = draft;
     const savedThemeId = await runBusy(host, {}, async () => {
       const bytes = Array.from(new Uint8Array(await image.file.arrayBuffer()));
       const answer = await saveLocalTheme(draftForSave(sent, asNew), bytes);
-      if (mounted.current) {
-        setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
-        // Edits made while the save ran are not in the stored theme, so the
-        // draft only counts as saved when nothing changed in the meantime.
-        const unchanged = draftRef.current === sent && preparedRef.current === image;
-        setSavedId(unchanged ? answer.id : null);
-      }
+      setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
+      // Edits made while the save ran are not in the stored theme, so the
+      // draft only counts as saved when nothing changed in the meantime.
+      const unchanged = latest.current.draft === sent && latest.current.prepared === image;
+      setSavedId(unchanged ? answer.id : null);
       const name = sent.name.trim();
       showToast(asNew ? `已将“${name}”另存为新的本地主题。` : `主题“${name}”已保存到本地。`);
       void reloadList();

@@ -152,6 +152,24 @@ describe("preparing the setup's file", () => {
     await screen.findByText("1600 × 1100 · 0.0 MiB");
   });
 
+  it("prepares the setup's file once through strict mode's second mount and keeps its address until the studio goes", async () => {
+    const decoded: string[] = [];
+    const studio = renderStudio({
+      file: pngFile("wide.png"),
+      decode: (file) => {
+        decoded.push((file as File).name);
+        return decode(file);
+      },
+      strict: true,
+    });
+    await prepared();
+    expect(decoded).toEqual(["wide.png"]);
+    expect([...liveUrls]).toEqual(["blob:studio-1"]);
+    expect(preview().style.getPropertyValue("--preview-image")).toBe('url("blob:studio-1")');
+    studio.unmount();
+    expect(liveUrls.size).toBe(0);
+  });
+
   it("revokes the image's address when the studio goes away, even mid-preparation", async () => {
     const studio = renderStudio({ file: pngFile("wide.png"), decode });
     await prepared();

@@ -43,6 +43,8 @@ export interface StudioOptions {
   draft?: LocalThemeDraft | null;
   engineInstalled?: boolean;
   decode?: ImageDecoder;
+  /** Renders in strict mode, whose second run of every effect the page meets in the shell. */
+  strict?: boolean;
 }
 
 export function renderStudio(options: StudioOptions = {}) {
@@ -86,6 +88,6 @@ export function renderStudio(options: StudioOptions = {}) {
     );
   }
 
-  const view = render(<Host />);
+  const view = render(<Host />, { reactStrictMode: options.strict ?? false });
   return { ...view, toasts, busyChanges, applyTheme, reloadList, onChooseImage };
 }
