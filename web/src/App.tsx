@@ -15,6 +15,7 @@ import {
   engineStatus,
   fetchThemeManifest,
   inShell,
+  installEngine,
   installRemoteTheme,
   launchUrls,
   listenForNewUrls,
@@ -22,26 +23,29 @@ import {
   openUrl,
   readInstalledThemeArtwork,
   readInstalledThemeForEdit,
+  restoreOfficialAppearance,
   saveLocalTheme,
 } from "./bridge/shell";
 import { IconRail } from "./components/IconRail";
 import { Toast } from "./components/Toast";
 import { THEME_SITE_BASE } from "./config";
 import { useAppearance } from "./hooks/useAppearance";
-import { handleThemeLinks as runThemeLinks, runImport, type ImportHost } from "./import/importFlow";
+import type { AppHost } from "./host/appHost";
+import { handleThemeLinks as runThemeLinks, runImport } from "./import/importFlow";
 import { placeOnTop, replaceTask, type ImportTask } from "./import/importTasks";
-import { runApply, type ApplyHost, type PendingApplyConfirmation } from "./library/applyFlow";
+import { runApply } from "./library/applyFlow";
 import type { ArtworkFamily } from "./library/families";
+import type { PendingApplyConfirmation } from "./library/pendingApply";
 import { RestartDialog } from "./library/RestartDialog";
 import { VersionsDialog } from "./library/VersionsDialog";
 import { guardFileDrops } from "./lib/dropGuard";
-import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "./lib/engineActions";
 import { errorText } from "./lib/errorText";
 import { siteActionText } from "./lib/siteAddress";
-import { freshStudioSetup, uploadStudioSetup, type StudioSetup } from "./lib/studioSetup";
 import type { ViewId } from "./lib/view";
-import { customiseInstalledTheme, type CustomiseHost } from "./studio/customise";
-import { applyTemplate, customiseTemplate, type TemplateHost } from "./templates/templateActions";
+import { runInstallEngine, runRestoreOfficialAppearance } from "./settings/engineActions";
+import { customiseInstalledTheme } from "./studio/customise";
+import { freshStudioSetup, uploadStudioSetup, type StudioSetup } from "./studio/studioSetup";
+import { applyTemplate, customiseTemplate } from "./templates/templateActions";
 import { TemplatesSection } from "./templates/TemplatesSection";
 import { HistoryView } from "./views/HistoryView";
 import { LibraryView } from "./views/LibraryView";
@@ -87,27 +91,44 @@ export function App() {
     }
   }, []);
 
-  const importHost = useMemo<ImportHost>(
-    () => ({
-      handledLinks: handledThemeLinks.current,
-      setBusy,
-      showToast: setToast,
-      putTaskOnTop: (task) => setImportTasks((tasks) => placeOnTop(tasks, task)),
-      updateTask: (task) => setImportTasks((tasks) => replaceTask(tasks, task)),
-      reloadList,
-      highlight: setHighlightedThemeId,
-      setView,
-      confirm: (message) => window.confirm(message),
+  // What every flow needs of this component, the shell and the web view. Its members never
+  // change, so it is built once and the views that take it are not redrawn for it.
+  const host = useMemo<AppHost>(() => {
+    const built: AppHost = {
+      inShell,
       fetchThemeManifest,
       installRemoteTheme,
-    }),
-    [reloadList],
-  );
+      applyInstalledTheme,
+      readInstalledThemeForEdit,
+      saveLocalTheme,
+      installEngine,
+      restoreOfficialAppearance,
+      confirm: (message) => window.confirm(message),
+      now: Date.now,
+      setBusy,
+      showToast: setToast,
+      refreshStatus,
+      reloadList,
+      setView,
+      highlight: setHighlightedThemeId,
+      openStudio: (setup) => {
+        setStudioSetup(setup);
+        setView("create");
+      },
+      closeVersionsDialog: () => setVersionsFamily(null),
+      setPendingConfirmation: setPendingApply,
+      applyTheme: (themeId) => runApply(built, themeId),
+      handledLinks: handledThemeLinks.current,
+      putTaskOnTop: (task) => setImportTasks((tasks) => placeOnTop(tasks, task)),
+      updateTask: (task) => setImportTasks((tasks) => replaceTask(tasks, task)),
+    };
+    return built;
+  }, [refreshStatus, reloadList]);
 
   // The shell's event reaches the page through one subscription made at start;
   // it must always hand links to the current handler.
   const handleThemeLinks = useEffectEvent((urls: readonly string[]) => {
-    void runThemeLinks(importHost, urls);
+    void runThemeLinks(host, urls);
   });
 
   // The start-up calls go out as soon as the first drawing is in the document, before the web
@@ -180,35 +201,10 @@ export function App() {
     event.target.value = "";
   };
 
-  const engineHost: EngineActionHost = {
-    setBusy,
-    showToast: setToast,
-    refreshStatus,
-    confirm: (message) => window.confirm(message),
-  };
-
-  const applyHost = useMemo<ApplyHost>(
-    () => ({
-      closeVersionsDialog: () => setVersionsFamily(null),
-      setBusy,
-      showToast: setToast,
-      setPendingConfirmation: setPendingApply,
-      refreshStatus,
-      applyInstalledTheme,
-    }),
-    [refreshStatus],
-  );
-
-  /** The apply flow; the studio's one-click apply and the templates use it as well. */
-  const applyTheme = useCallback(
-    (themeId: string, restartConfirmed = false) => runApply(applyHost, themeId, restartConfirmed),
-    [applyHost],
-  );
-
   const confirmRestart = () => {
     if (pendingApply !== null) {
       setPendingApply(null);
-      void applyTheme(pendingApply.themeId, true);
+      void runApply(host, pendingApply.themeId, true);
     }
   };
 
@@ -219,43 +215,9 @@ export function App() {
     }
   };
 
-  const openStudio = useCallback((setup: StudioSetup) => {
-    setStudioSetup(setup);
-    setView("create");
-  }, []);
-
-  const customiseHost = useMemo<CustomiseHost>(
-    () => ({
-      closeVersionsDialog: () => setVersionsFamily(null),
-      inShell,
-      setBusy,
-      showToast: setToast,
-      readInstalledThemeForEdit,
-      openStudio,
-      now: Date.now,
-    }),
-    [openStudio],
-  );
-
   const customiseTheme = useCallback(
-    (theme: InstalledThemeSummary) => void customiseInstalledTheme(customiseHost, theme),
-    [customiseHost],
-  );
-
-  const templateHost = useMemo<TemplateHost>(
-    () => ({
-      inShell,
-      setBusy,
-      showToast: setToast,
-      now: Date.now,
-      openStudio,
-      saveLocalTheme,
-      reloadList,
-      highlight: setHighlightedThemeId,
-      showLibrary: () => setView("library"),
-      applyTheme: (themeId) => applyTheme(themeId),
-    }),
-    [openStudio, reloadList, applyTheme],
+    (theme: InstalledThemeSummary) => void customiseInstalledTheme(host, theme),
+    [host],
   );
 
   const viewInLibrary = useCallback((themeId: string) => {
@@ -301,15 +263,15 @@ export function App() {
             onSiteAction={(path) => void siteAction(path)}
             onReload={() => void reloadList()}
             onCustomise={customiseTheme}
-            onApply={(themeId) => void applyTheme(themeId)}
+            onApply={(themeId) => void host.applyTheme(themeId)}
             onShowVersions={setVersionsFamily}
             onHighlightDone={clearHighlight}
             templates={
               <TemplatesSection
                 busy={busy}
                 engineInstalled={status?.installed === true}
-                onCustomise={(template) => customiseTemplate(templateHost, template)}
-                onApply={(template) => void applyTemplate(templateHost, template)}
+                onCustomise={(template) => void customiseTemplate(host, template)}
+                onApply={(template) => void applyTemplate(host, template)}
               />
             }
           />
@@ -319,11 +281,8 @@ export function App() {
             key={studioSetup.key}
             setup={studioSetup}
             busy={busy}
-            setBusy={setBusy}
-            showToast={setToast}
+            host={host}
             engineInstalled={status?.installed === true}
-            applyTheme={applyTheme}
-            reloadList={reloadList}
             onChooseImage={() => fileInput.current?.click()}
           />
         )}
@@ -332,7 +291,7 @@ export function App() {
             tasks={importTasks}
             busy={busy}
             onSiteAction={(path) => void siteAction(path)}
-            onRetry={(task) => void runImport(importHost, task.themeId, task.sourceUrl)}
+            onRetry={(task) => void runImport(host, task.themeId, task.sourceUrl)}
             onViewInLibrary={viewInLibrary}
           />
         )}
@@ -343,8 +302,8 @@ export function App() {
             busy={busy}
             preview={preview}
             onAppearance={appearance.setPreference}
-            onInstallEngine={() => void runInstallEngine(engineHost)}
-            onRestore={() => void runRestoreOfficialAppearance(engineHost)}
+            onInstallEngine={() => void runInstallEngine(host)}
+            onRestore={() => void runRestoreOfficialAppearance(host)}
           />
         )}
       </main>
@@ -355,7 +314,7 @@ export function App() {
           actionsDisabled={busy || status?.installed !== true}
           onClose={() => setVersionsFamily(null)}
           onCustomise={customiseTheme}
-          onApply={(themeId) => void applyTheme(themeId)}
+          onApply={(themeId) => void host.applyTheme(themeId)}
         />
       )}
       {pendingApply !== null && (

@@ -1,19 +1,14 @@
 // Theme customisation: reads an installed theme and opens it in the studio.
 import type { EditableInstalledTheme, InstalledThemeSummary, LocalThemeDraft } from "../bridge/records";
-import { errorText } from "../lib/errorText";
-import { editStudioSetup, type StudioMode, type StudioSetup } from "../lib/studioSetup";
+import type { AppHost } from "../host/appHost";
+import { runBusy } from "../host/runBusy";
 import { defaultDraft } from "./draft";
+import { editStudioSetup, type StudioMode } from "./studioSetup";
 
-export interface CustomiseHost {
-  closeVersionsDialog(): void;
-  inShell(): boolean;
-  setBusy(on: boolean): void;
-  showToast(text: string): void;
-  readInstalledThemeForEdit(themeId: string): Promise<EditableInstalledTheme>;
-  /** Sets the studio setup and shows the studio. */
-  openStudio(setup: StudioSetup): void;
-  now(): number;
-}
+export type CustomiseHost = Pick<
+  AppHost,
+  "closeVersionsDialog" | "inShell" | "setBusy" | "showToast" | "readInstalledThemeForEdit" | "openStudio" | "now"
+>;
 
 function extensionFor(mime: string): string {
   if (mime === "image/png") {
@@ -46,9 +41,7 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     host.showToast("请在桌面应用中定制已安装主题。");
     return;
   }
-  host.setBusy(true);
-  host.showToast(`正在读取“${summary.name}”…`);
-  try {
+  await runBusy(host, { opening: `正在读取“${summary.name}”…` }, async () => {
     const answer = await host.readInstalledThemeForEdit(summary.id);
     const file = new File([Uint8Array.from(answer.bytes)], `${summary.id}.${extensionFor(answer.mime)}`, {
       type: answer.mime,
@@ -59,9 +52,5 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     host.showToast(
       mode === "edit-local" ? "本地主题已载入，保存会更新同一个主题。" : "Web 主题已载入，保存时会创建本地副本。",
     );
-  } catch (failure) {
-    host.showToast(errorText(failure));
-  } finally {
-    host.setBusy(false);
-  }
+  });
 }

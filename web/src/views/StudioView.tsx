@@ -10,10 +10,10 @@ import {
   type DragEvent,
 } from "react";
 import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
-import { inShell, saveLocalTheme } from "../bridge/shell";
 import { Icon } from "../components/Icon";
+import type { AppHost } from "../host/appHost";
+import { runBusy } from "../host/runBusy";
 import { errorText } from "../lib/errorText";
-import type { StudioSetup } from "../lib/studioSetup";
 import { artworkMode } from "../studio/artworkMode";
 import {
   checkDraft,
@@ -29,18 +29,17 @@ import { DEFAULT_BACKGROUND, generatePalette, normaliseColour } from "../studio/
 import { StudioActions } from "../studio/StudioActions";
 import { StudioControls } from "../studio/StudioControls";
 import { StudioPreview, type FocusTarget, type Presentation } from "../studio/StudioPreview";
+import type { StudioSetup } from "../studio/studioSetup";
 import { useImagePreparation } from "../studio/useImagePreparation";
 import "../styles/studio.css";
+
+export type StudioHost = Pick<AppHost, "inShell" | "saveLocalTheme" | "setBusy" | "showToast" | "reloadList" | "applyTheme">;
 
 export interface StudioViewProps {
   setup: StudioSetup;
   busy: boolean;
-  setBusy: (busy: boolean) => void;
-  showToast: (text: string) => void;
+  host: StudioHost;
   engineInstalled: boolean;
-  /** The library's apply flow, with the restart not yet confirmed. */
-  applyTheme: (themeId: string) => Promise<void>;
-  reloadList: () => Promise<void>;
   /** Opens the page frame's file chooser; a chosen file starts a new studio. */
   onChooseImage: () => void;
   /** Decodes images; the web view's own decoder unless a test gives another. */
@@ -56,14 +55,12 @@ const TITLES: Record<StudioSetup["mode"], string> = {
 export function StudioView({
   setup,
   busy,
-  setBusy,
-  showToast,
+  host,
   engineInstalled,
-  applyTheme,
-  reloadList,
   onChooseImage,
   decodeImage = browserImageDecoder,
 }: StudioViewProps) {
+  const { inShell, saveLocalTheme, showToast, reloadList, applyTheme } = host;
   const [draft, setDraft] = useState<LocalThemeDraft>(() => setup.draft ?? defaultDraft());
   const [savedId, setSavedId] = useState<string | null>(() => setup.draft?.id ?? null);
   const [focusTarget, setFocusTarget] = useState<FocusTarget>("wallpaper");
@@ -145,8 +142,7 @@ export function StudioView({
       return null;
     }
     const sent = draft;
-    setBusy(true);
-    try {
+    const savedThemeId = await runBusy(host, {}, async () => {
       const bytes = Array.from(new Uint8Array(await image.file.arrayBuffer()));
       const answer = await saveLocalTheme(draftForSave(sent, asNew), bytes);
       setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
@@ -158,12 +154,8 @@ export function StudioView({
       showToast(asNew ? `已将“${name}”另存为新的本地主题。` : `主题“${name}”已保存到本地。`);
       void reloadList();
       return answer.id;
-    } catch (failure) {
-      showToast(errorText(failure));
-      return null;
-    } finally {
-      setBusy(false);
-    }
+    });
+    return savedThemeId ?? null;
   };
 
   const oneClickApply = async () => {

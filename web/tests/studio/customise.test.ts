@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import type { EditableInstalledTheme, InstalledThemeSummary } from "../../src/bridge/records";
-import type { StudioSetup } from "../../src/lib/studioSetup";
 import { customiseInstalledTheme, type CustomiseHost } from "../../src/studio/customise";
 import { defaultDraft } from "../../src/studio/draft";
+import type { StudioSetup } from "../../src/studio/studioSetup";
 
 const summary: InstalledThemeSummary = {
   id: "aurora",

@@ -3,9 +3,10 @@ import { render } from "@testing-library/react";
 import { useState } from "react";
 import { vi } from "vitest";
 import type { LocalThemeDraft } from "../../src/bridge/records";
-import type { StudioMode, StudioSetup } from "../../src/lib/studioSetup";
+import { inShell, saveLocalTheme } from "../../src/bridge/shell";
 import type { DecodedImage, ImageDecoder } from "../../src/studio/imagePreparation";
-import { StudioView } from "../../src/views/StudioView";
+import type { StudioMode, StudioSetup } from "../../src/studio/studioSetup";
+import { StudioView, type StudioHost } from "../../src/views/StudioView";
 
 /** Object URLs as the web view would make them, with a record of which are still alive. */
 export function stubObjectUrls() {
@@ -61,18 +62,26 @@ export function renderStudio(options: StudioOptions = {}) {
 
   function Host() {
     const [busy, setBusy] = useState(false);
+    const [host] = useState<StudioHost>(() => ({
+      // The fake shell, when a test installs one, answers these.
+      inShell,
+      saveLocalTheme,
+      setBusy: (on) => {
+        busyChanges.push(on);
+        setBusy(on);
+      },
+      showToast: (text) => {
+        toasts.push(text);
+      },
+      applyTheme,
+      reloadList,
+    }));
     return (
       <StudioView
         setup={setup}
         busy={busy}
-        setBusy={(on) => {
-          busyChanges.push(on);
-          setBusy(on);
-        }}
-        showToast={(text) => toasts.push(text)}
+        host={host}
         engineInstalled={options.engineInstalled ?? false}
-        applyTheme={applyTheme}
-        reloadList={reloadList}
         onChooseImage={onChooseImage}
         decodeImage={options.decode ?? decoderFor({})}
       />

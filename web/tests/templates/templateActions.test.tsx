@@ -2,7 +2,7 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { LocalThemeDraft, SavedLocalTheme } from "../../src/bridge/records";
-import type { StudioSetup } from "../../src/lib/studioSetup";
+import type { StudioSetup } from "../../src/studio/studioSetup";
 import { applyTemplate, customiseTemplate, type TemplateHost } from "../../src/templates/templateActions";
 import { TEMPLATES } from "../../src/templates/templates";
 import { TemplatesSection } from "../../src/templates/TemplatesSection";
@@ -23,7 +23,7 @@ function host(save: (draft: LocalThemeDraft, bytes: number[]) => Promise<SavedLo
       log.push("reload");
     },
     highlight: (id) => log.push(`highlight ${id}`),
-    showLibrary: () => log.push("library"),
+    setView: (view) => log.push(view),
     applyTheme: async (id) => {
       log.push(`apply ${id}`);
     },
@@ -34,9 +34,9 @@ function host(save: (draft: LocalThemeDraft, bytes: number[]) => Promise<SavedLo
 const answer: SavedLocalTheme = { id: "local-00000000abcd", revision: 1, manifestPath: "m", artworkPath: "a" };
 
 describe("template actions", () => {
-  it("opens a template in the studio as a web copy", () => {
+  it("opens a template in the studio as a web copy", async () => {
     const h = host(async () => answer);
-    customiseTemplate(h.value, sunset);
+    await customiseTemplate(h.value, sunset);
     expect(h.log).toEqual(["busy", "正在读取“暮光书房”…", "本地模板已载入，保存后会出现在“我的主题”。", "idle"]);
     expect(h.opened[0]).toMatchObject({ key: "template-sunset-study-7", mode: "web-copy" });
     expect(h.opened[0]?.file?.name).toBe("sunset-study.png");

@@ -1,11 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EngineOperation } from "../../src/bridge/records";
-import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "../../src/lib/engineActions";
+import { installEngine, restoreOfficialAppearance } from "../../src/bridge/shell";
+import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "../../src/settings/engineActions";
 import { installFakeShell, reject, removeFakeShell } from "../support/fakeShell";
 
 afterEach(removeFakeShell);
 
-/** A host that writes every effect into one log, so the order shows. */
+/** A host that writes every effect into one log, so the order shows; the fake shell answers its calls. */
 function recordingHost(options: { confirm?: boolean; refreshFails?: string } = {}) {
   const log: string[] = [];
   const host: EngineActionHost = {
@@ -21,6 +22,8 @@ function recordingHost(options: { confirm?: boolean; refreshFails?: string } = {
       log.push(`confirm ${message}`);
       return options.confirm ?? false;
     }),
+    installEngine,
+    restoreOfficialAppearance,
   };
   return { log, host };
 }

@@ -1,0 +1,51 @@
+// What the page's flows need of the root component, the shell and the web view: one object that App builds once.
+import type * as shell from "../bridge/shell";
+import type { ImportTask } from "../import/importTasks";
+import type { PendingApplyConfirmation } from "../library/pendingApply";
+import type { ViewId } from "../lib/view";
+import type { StudioSetup } from "../studio/studioSetup";
+
+/** The shell calls that flows make; a test may answer them without a shell. */
+type FlowShellCalls = Pick<
+  typeof shell,
+  | "inShell"
+  | "fetchThemeManifest"
+  | "installRemoteTheme"
+  | "applyInstalledTheme"
+  | "readInstalledThemeForEdit"
+  | "saveLocalTheme"
+  | "installEngine"
+  | "restoreOfficialAppearance"
+>;
+
+/** Each flow takes the part it uses, as a `Pick` of this one type. */
+export interface AppHost extends FlowShellCalls {
+  /** The web view's own confirmation dialog. */
+  confirm(message: string): boolean;
+  now(): number;
+
+  setBusy(on: boolean): void;
+  showToast(text: string): void;
+  /** The status refresh; it reports its own failure in the toast. */
+  refreshStatus(): Promise<void>;
+  /** The list reload; it reports its own failure in the toast. */
+  reloadList(): Promise<void>;
+
+  setView(view: ViewId): void;
+  /** Highlights the theme's card in the library. */
+  highlight(themeId: string): void;
+  /** Sets the studio setup and shows the studio. */
+  openStudio(setup: StudioSetup): void;
+  closeVersionsDialog(): void;
+  /** Opens the restart dialog. */
+  setPendingConfirmation(pending: PendingApplyConfirmation): void;
+  /** The library's apply flow, with the restart not yet confirmed. */
+  applyTheme(themeId: string): Promise<void>;
+
+  /** Every theme link seen in this run. */
+  handledLinks: Set<string>;
+  /** Puts the task first, removing an earlier one of the same id. */
+  putTaskOnTop(task: ImportTask): void;
+  /** Replaces the task of the same id in its place. */
+  updateTask(task: ImportTask): void;
+}
