@@ -3,7 +3,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { createServer } from "node:net";
-import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Capabilities, WebDriver, error } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -46,12 +46,24 @@ export const startDriver = async (env = process.env) => {
 
 /** A WebDriver session on a new launch of the application `app` with the launch arguments `args`. */
 export const startApp = async (driverUrl, app, args) => {
-  const caps = new Capabilities({ "webkitgtk:browserOptions": { binary: app, args } });
+  // A page launched with a theme link may ask its question before the wait below is done. The
+  // question is the test's to answer, so an open one must stay open rather than be dismissed.
+  const caps = new Capabilities({
+    "webkitgtk:browserOptions": { binary: app, args },
+    unhandledPromptBehavior: "ignore",
+  });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), caps);
-  await driver.wait(
-    () => driver.executeScript("return document.readyState === 'complete' && !!window.__KESTRO_SHELL__"),
-    10000,
-  );
+  await driver.wait(async () => {
+    try {
+      return await driver.executeScript(
+        "return document.readyState === 'complete' && !!window.__KESTRO_SHELL__",
+      );
+    } catch (failure) {
+      // The page asks only once it has started, bridge included.
+      if (failure instanceof error.UnexpectedAlertOpenError) return true;
+      throw failure;
+    }
+  }, 10000);
   return driver;
 };
 
