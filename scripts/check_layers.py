@@ -3,10 +3,8 @@
 
 Usage: check_layers.py [LAYERS_FILE [SRC_DIR]] (default: src/layers.txt and src/ of this
 checkout). Refuses an arrows file that names an unknown module or closes a cycle, a source file
-that belongs to no module, every #include "..." of a module that its arrows do not allow, unless
-an "allow" line of the arrows file names that file and module, and an "allow" line that no include
-needs. Prints one line per refusal and, last, "modules M, files F, allowed A, refused R"; exits 1
-on any refusal.
+that belongs to no module, and every #include "..." of a module that its arrows do not allow.
+Prints one line per refusal and, last, "modules M, files F, refused R"; exits 1 on any refusal.
 """
 
 import re
@@ -18,19 +16,11 @@ SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"}
 
 
 def read_arrows(path):
-    """The arrows as {module: [allowed modules]}, the allowed exceptions as {(file, module):
-    line number}, and the refusals of the file itself."""
-    arrows, exceptions, problems = {}, {}, []
+    """The arrows as {module: [allowed modules]} and the refusals of the file itself."""
+    arrows, problems = {}, []
     for number, raw in enumerate(path.read_text().splitlines(), 1):
         line = raw.split("#", 1)[0].strip()
         if not line:
-            continue
-        if line.startswith("allow "):
-            file, colon, rest = line[len("allow "):].partition(":")
-            if not colon or not rest.split():
-                problems.append(f"{path}:{number}: not \"allow file: modules\": {raw.strip()}")
-            for other in rest.split():
-                exceptions[(file.strip(), other)] = number
             continue
         name, colon, rest = line.partition(":")
         name = name.strip()
@@ -44,11 +34,8 @@ def read_arrows(path):
         for other in allowed:
             if other not in arrows:
                 problems.append(f"{path}: {name} may include {other}, which is no module")
-    for (file, other), number in exceptions.items():
-        if other not in arrows:
-            problems.append(f"{path}:{number}: {file} may include {other}, which is no module")
     problems += [f"{path}: cycle {' -> '.join(cycle)}" for cycle in find_cycles(arrows)]
-    return arrows, exceptions, problems
+    return arrows, problems
 
 
 def find_cycles(arrows):
@@ -87,8 +74,7 @@ def module_of(path, modules):
 
 
 def check(layers, src):
-    arrows, exceptions, refusals = read_arrows(layers)
-    used = set()
+    arrows, refusals = read_arrows(layers)
     files = sorted(p for p in src.rglob("*") if p.is_file() and p.suffix in SOURCE_SUFFIXES)
     for file in files:
         relative = file.relative_to(src).as_posix()
@@ -101,18 +87,11 @@ def check(layers, src):
             target = module_of(included, arrows)
             if target is None:
                 refusals.append(f"src/{relative}: includes \"{included}\", of no module")
-            elif target in allowed:
-                continue
-            elif (relative, target) in exceptions:
-                used.add((relative, target))
-            else:
+            elif target not in allowed:
                 refusals.append(f"src/{relative}: includes \"{included}\": {owner} may not include {target}")
-    for (file, other), number in exceptions.items():
-        if (file, other) not in used:
-            refusals.append(f"{layers}:{number}: src/{file} no longer includes {other}: drop the line")
     for refusal in refusals:
         print(refusal)
-    print(f"modules {len(arrows)}, files {len(files)}, allowed {len(used)}, refused {len(refusals)}")
+    print(f"modules {len(arrows)}, files {len(files)}, refused {len(refusals)}")
     return 1 if refusals else 0
 
 

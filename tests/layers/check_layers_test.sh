@@ -49,7 +49,7 @@ expect() {
 
 fixture "$arrows" "base/a.h=" "top/b.cpp=top/b.h,base/a.h" "top/b.h=" "top/part.h=base/a.h" \
   "top/part/c.cpp=top/part.h"
-expect "includes along the arrows pass" 0 "modules 3, files 5, allowed 0, refused 0"
+expect "includes along the arrows pass" 0 "modules 3, files 5, refused 0"
 
 fixture "$arrows" "base/a.h=" "base/a.cpp=base/a.h,top/b.h" "top/b.h="
 expect "a lower module that includes a higher one is refused" 1 \
@@ -76,14 +76,5 @@ fixture 'base: nowhere
 ' "base/a.h="
 expect "an arrow to no module is refused" 1 \
   "$work/src/layers.txt: base may include nowhere, which is no module"
-
-fixture "${arrows}allow base/a.cpp: top
-" "base/a.cpp=top/b.h" "top/b.h="
-expect "an include that an allow line names passes" 0 "modules 3, files 2, allowed 1, refused 0"
-
-fixture "${arrows}allow base/a.cpp: top
-" "base/a.cpp=" "top/b.h="
-expect "an allow line that no include needs is refused" 1 \
-  "$work/src/layers.txt:4: src/base/a.cpp no longer includes top: drop the line"
 
 report
