@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/no_paths.h"
 #include "commands/command.h"
 #include "commands/dispatcher.h"
 #include "ipc/ipc.h"
@@ -16,19 +17,6 @@
 #include "services/download/network.h"
 
 namespace {
-
-class NoPaths : public ipc::ShellHandle {
- public:
-  error::Expected<std::filesystem::path, std::string> resource_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-  error::Expected<std::filesystem::path, std::string> app_data_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-  error::Expected<std::filesystem::path, std::string> home_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-};
 
 class Answered {
  public:
@@ -80,8 +68,8 @@ void round_trips(benchmark::State& state, const std::string& name, const std::st
   Answered answered;
   runtime::Runtime rt;
   services::download::Network network;
-  commands::Dispatcher dispatcher(commands::Context{rt, std::make_shared<NoPaths>(), network},
-                                  table());
+  commands::Dispatcher dispatcher(
+      commands::Context{rt, std::make_shared<test_support::NoPaths>(), network}, table());
   std::int64_t sent = 0;
   for (auto _ : state) {
     dispatcher.dispatch(ipc::IpcRequest{name, args, answered.responder()});

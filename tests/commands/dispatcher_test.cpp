@@ -20,6 +20,7 @@
 #include "json/json.h"
 #include "runtime/runtime.h"
 #include "services/download/network.h"
+#include "support/no_paths.h"
 
 namespace {
 
@@ -51,19 +52,6 @@ struct json::Record<ByteCount> {
 };
 
 namespace {
-
-class NoPaths : public ipc::ShellHandle {
- public:
-  error::Expected<std::filesystem::path, std::string> resource_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-  error::Expected<std::filesystem::path, std::string> app_data_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-  error::Expected<std::filesystem::path, std::string> home_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-};
 
 // A gate that a test opens; waits are bounded so a fault fails instead of hanging.
 class Gate {
@@ -214,7 +202,7 @@ class DispatcherTest : public ::testing::Test {
   std::map<std::string, std::thread::id> threads_;
   services::download::Network network_;
   runtime::Runtime runtime_{runtime::Runtime::Options{.workers = 4}};
-  commands::Context context_{runtime_, std::make_shared<NoPaths>(), network_};
+  commands::Context context_{runtime_, std::make_shared<test_support::NoPaths>(), network_};
   std::unique_ptr<commands::Dispatcher> dispatcher_;
 };
 

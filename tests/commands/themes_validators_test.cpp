@@ -16,21 +16,9 @@
 #include "security/image_fixtures.h"
 #include "security/sha256.h"
 #include "services/download/network.h"
+#include "support/no_paths.h"
 
 namespace {
-
-class NoPaths : public ipc::ShellHandle {
- public:
-  error::Expected<std::filesystem::path, std::string> resource_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-  error::Expected<std::filesystem::path, std::string> app_data_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-  error::Expected<std::filesystem::path, std::string> home_dir() const override {
-    return error::unexpected(std::string("unknown path"));
-  }
-};
 
 class ValidatorCommands : public ::testing::Test {
  protected:
@@ -56,7 +44,7 @@ class ValidatorCommands : public ::testing::Test {
 
   runtime::Runtime runtime_{runtime::Runtime::Options{.workers = 1}};
   services::download::Network network_;
-  commands::Context context_{runtime_, std::make_shared<NoPaths>(), network_};
+  commands::Context context_{runtime_, std::make_shared<test_support::NoPaths>(), network_};
   commands::Dispatcher dispatcher_{context_, commands::command_table()};
 };
 
