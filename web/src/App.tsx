@@ -182,20 +182,21 @@ export function App() {
     };
   }, []);
 
-  const openStudioFresh = useCallback((withChooser: boolean) => {
-    setStudioSetup(freshStudioSetup(Date.now()));
-    setView("create");
-    if (withChooser) {
-      // After the new setup has been taken, so a chosen file replaces it.
-      window.setTimeout(() => fileInput.current?.click(), 0);
-    }
-  }, []);
+  const openStudioFresh = useCallback(
+    (withChooser: boolean) => {
+      host.openStudio(freshStudioSetup(Date.now()));
+      if (withChooser) {
+        // After the new setup has been taken, so a chosen file replaces it.
+        window.setTimeout(() => fileInput.current?.click(), 0);
+      }
+    },
+    [host],
+  );
 
   const onFileChosen = (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];
     if (file !== undefined) {
-      setStudioSetup(uploadStudioSetup(file, Date.now()));
-      setView("create");
+      host.openStudio(uploadStudioSetup(file, Date.now()));
     }
     // Emptied so that choosing the same file again is reported again.
     event.target.value = "";
