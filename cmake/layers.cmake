@@ -43,6 +43,12 @@ function(kt_link_arrows target module)
   endif()
 endfunction()
 
+# kt_quote_includes(TARGET SCOPE DIR): DIR is searched for #include "..." alone (-iquote), so that
+# the project's own headers never answer an #include <...>, which is meant for outside headers.
+function(kt_quote_includes target scope dir)
+  target_compile_options(${target} ${scope} "SHELL:-iquote ${dir}")
+endfunction()
+
 # kt_module(MODULE [SOURCES files...] [WITHOUT modules...] [LIBRARIES libraries...]): the library
 # of MODULE, by default from every .cpp file of its folder (and the one beside it). WITHOUT leaves
 # out arrows that the library's own sources do not take (the executables that need them link
@@ -65,7 +71,7 @@ function(kt_module module)
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${target} ${scope} ${CMAKE_SOURCE_DIR}/src)
+  kt_quote_includes(${target} ${scope} ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} ${scope} ${arg_LIBRARIES})
   kt_link_arrows(${target} ${module} WITHOUT ${arg_WITHOUT})
 endfunction()

@@ -3,16 +3,27 @@
 
 Usage: check_layers.py [LAYERS_FILE [SRC_DIR]] (default: src/layers.txt and src/ of this
 checkout). Refuses an arrows file that names an unknown module or closes a cycle, a source file
-that belongs to no module, and every #include "..." of a module that its arrows do not allow.
-Prints one line per refusal and, last, "modules M, files F, refused R"; exits 1 on any refusal.
+that belongs to no module, every include of a module that its arrows do not allow, the project's
+own headers in angle brackets, and toolkit headers outside the shell's gtk_* files. Prints one
+line per refusal and, last, "modules M, files F, refused R"; exits 1 on any refusal.
 """
 
 import re
 import sys
 from pathlib import Path
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*("([^"]+)"|<([^>]+)>)', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"}
+
+# The toolkit of the web-view shell: GTK and the libraries its headers bring in (GDK, GdkPixbuf,
+# Cairo, Pango, ATK), WebKitGTK with JavaScriptCore and libsoup, GLib, GObject and GIO. Only the
+# shell's files named gtk_* include them; everything else of the shell is portable.
+TOOLKIT_HEADER = re.compile(
+    r"(gtk|gdk|gdk-pixbuf|cairo|pango|atk|webkit|webkit2|webkitdom|jsc|JavaScriptCore|libsoup"
+    r"|glib|gobject|gmodule|gio)(/.+|\.h|-[A-Za-z0-9_-]+\.h)"
+)
+TOOLKIT_MODULE = "shell"
+TOOLKIT_FILE_PREFIX = "gtk_"
 
 
 def read_arrows(path):
@@ -73,6 +84,17 @@ def module_of(path, modules):
     return best
 
 
+def is_own_header(included, modules, src):
+    """Whether an include names a header of the project: a file under src/, anything inside one of
+    its folders, or the header of a module that has no folder (one that the build generates). A
+    system header named like a module's folder (<error.h> beside src/error/) is not one."""
+    first, slash, _ = included.partition("/")
+    if (src / included).is_file() or (slash and (src / first).is_dir()):
+        return True
+    owner = module_of(included, modules)
+    return owner is not None and not (src / owner).is_dir()
+
+
 def check(layers, src):
     arrows, refusals = read_arrows(layers)
     files = sorted(p for p in src.rglob("*") if p.is_file() and p.suffix in SOURCE_SUFFIXES)
@@ -83,12 +105,23 @@ def check(layers, src):
             refusals.append(f"src/{relative}: belongs to no module of {layers.name}")
             continue
         allowed = set(arrows[owner]) | {owner}
-        for included in INCLUDE.findall(file.read_text(errors="replace")):
+        toolkit_file = owner == TOOLKIT_MODULE and file.name.startswith(TOOLKIT_FILE_PREFIX)
+        for _, quoted, angled in INCLUDE.findall(file.read_text(errors="replace")):
+            included = quoted or angled
+            shown = f'"{quoted}"' if quoted else f"<{angled}>"
+            if angled:
+                if TOOLKIT_HEADER.fullmatch(angled) and not toolkit_file:
+                    refusals.append(f"src/{relative}: includes {shown}: toolkit headers belong in "
+                                    f"the shell's {TOOLKIT_FILE_PREFIX}* files")
+                if not is_own_header(angled, arrows, src):
+                    continue
+                refusals.append(f"src/{relative}: includes {shown}: the project's own headers are "
+                                "included in quotes")
             target = module_of(included, arrows)
             if target is None:
-                refusals.append(f"src/{relative}: includes \"{included}\", of no module")
+                refusals.append(f"src/{relative}: includes {shown}, of no module")
             elif target not in allowed:
-                refusals.append(f"src/{relative}: includes \"{included}\": {owner} may not include {target}")
+                refusals.append(f"src/{relative}: includes {shown}: {owner} may not include {target}")
     for refusal in refusals:
         print(refusal)
     print(f"modules {len(arrows)}, files {len(files)}, refused {len(refusals)}")

@@ -10,15 +10,18 @@ source "$root/tests/support/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The arrows of every case but those that bring their own: a module below another, and a
-# subfolder that is a module of its own, with its header beside the folder.
+# The arrows of every case but those that bring their own: a module below another, a subfolder
+# that is a module of its own, with its header beside the folder, a module whose one header the
+# build generates, and the shell, whose gtk_* files alone may include the toolkit.
 arrows='base:
-top: base
+top: base gen
 top/part: base
+gen:
+shell: base
 '
 
 # fixture ARROWS FILE=INCLUDES...: a fresh tree; each FILE (below src/) includes the
-# comma-separated headers after its "=".
+# comma-separated headers after its "=", in quotes or, written <so>, in angle brackets.
 fixture() {
   rm -rf "$work/src"
   mkdir -p "$work/src"
@@ -32,7 +35,11 @@ fixture() {
     : >"$work/src/$file"
     IFS=, read -ra headers <<<"$includes"
     for header in "${headers[@]}"; do
-      printf '#include "%s"\n' "$header" >>"$work/src/$file"
+      if [[ $header == \<* ]]; then
+        printf '#include %s\n' "$header" >>"$work/src/$file"
+      else
+        printf '#include "%s"\n' "$header" >>"$work/src/$file"
+      fi
     done
   done
 }
@@ -47,9 +54,13 @@ expect() {
   check "$what: no line \"$want_text\" in: $out" grep -qxF -- "$want_text" <<<"$out"
 }
 
-fixture "$arrows" "base/a.h=" "top/b.cpp=top/b.h,base/a.h" "top/b.h=" "top/part.h=base/a.h" \
-  "top/part/c.cpp=top/part.h"
-expect "includes along the arrows pass" 0 "modules 3, files 5, refused 0"
+# Outside headers in angle brackets pass, a system header named like a module's folder
+# (<base.h>, as <error.h> is beside src/error/) included; so do the toolkit's in the shell's gtk_*
+# files.
+fixture "$arrows" "base/a.h=<string>,<base.h>" "top/b.cpp=top/b.h,base/a.h,gen.h" "top/b.h=" \
+  "top/part.h=base/a.h" "top/part/c.cpp=top/part.h" \
+  "shell/gtk_view.cpp=<gtk/gtk.h>,<webkit2/webkit2.h>,<glib-object.h>,base/a.h"
+expect "includes along the arrows pass" 0 "modules 5, files 6, refused 0"
 
 fixture "$arrows" "base/a.h=" "base/a.cpp=base/a.h,top/b.h" "top/b.h="
 expect "a lower module that includes a higher one is refused" 1 \
@@ -64,6 +75,37 @@ expect "a file of no module is refused" 1 "src/else/x.cpp: belongs to no module 
 
 fixture "$arrows" "base/a.cpp=else/x.h"
 expect "a header of no module is refused" 1 'src/base/a.cpp: includes "else/x.h", of no module'
+
+# The project's own headers in angle brackets: the build would find them too, so the check must
+# not let them pass, whether the arrows allow the module or not.
+fixture "$arrows" "base/a.h=" "top/b.cpp=<base/a.h>"
+expect "an allowed module's header in angle brackets is refused" 1 \
+  'src/top/b.cpp: includes <base/a.h>: the project'"'"'s own headers are included in quotes'
+fixture "$arrows" "base/a.cpp=<top/b.h>" "top/b.h="
+expect "a higher module's header in angle brackets is refused" 1 \
+  'src/base/a.cpp: includes <top/b.h>: base may not include top'
+fixture "$arrows" "base/a.cpp=<top/part.h>" "top/part.h="
+expect "a header beside its module's folder in angle brackets is refused" 1 \
+  'src/base/a.cpp: includes <top/part.h>: the project'"'"'s own headers are included in quotes'
+fixture "$arrows" "top/b.cpp=<gen.h>"
+expect "a generated module header in angle brackets is refused" 1 \
+  'src/top/b.cpp: includes <gen.h>: the project'"'"'s own headers are included in quotes'
+fixture "$arrows" "base/a.cpp=<top/none.h>"
+expect "an angle include into a module's folder is refused, found or not" 1 \
+  'src/base/a.cpp: includes <top/none.h>: the project'"'"'s own headers are included in quotes'
+
+# Toolkit headers (GTK and what it stands on, WebKit, GLib, GIO) only in the shell's gtk_* files:
+# not in its portable files, not in a gtk_* file of another module.
+for header in gtk/gtk.h gdk/gdk.h gdk-pixbuf/gdk-pixbuf.h webkit2/webkit2.h jsc/jsc.h \
+  JavaScriptCore/JavaScript.h libsoup/soup.h glib.h glib-object.h glib/gstdio.h gobject/gobject.h \
+  gio/gio.h cairo.h pango/pango.h atk/atk.h; do
+  fixture "$arrows" "shell/links.cpp=<$header>"
+  expect "<$header> in a portable shell file is refused" 1 \
+    "src/shell/links.cpp: includes <$header>: toolkit headers belong in the shell's gtk_* files"
+done
+fixture "$arrows" "top/gtk_b.cpp=<gtk/gtk.h>"
+expect "a toolkit header in another module's gtk_* file is refused" 1 \
+  "src/top/gtk_b.cpp: includes <gtk/gtk.h>: toolkit headers belong in the shell's gtk_* files"
 
 fixture 'base: top
 top: middle
