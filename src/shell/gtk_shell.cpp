@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "shell/gtk_color_scheme.h"
 #include "shell/gtk_handles.h"
@@ -16,27 +17,6 @@
 
 namespace shell {
 namespace {
-
-// True when `arg` is a URL of one of `schemes` (compared without regard to ASCII case).
-bool has_scheme(std::string_view arg, const std::vector<std::string>& schemes) {
-  const auto colon = arg.find(':');
-  if (colon == std::string_view::npos) return false;
-  const auto scheme = arg.substr(0, colon);
-  return std::ranges::any_of(schemes, [&](const std::string& s) {
-    return s.size() == scheme.size() &&
-           std::equal(s.begin(), s.end(), scheme.begin(),
-                      [](char a, char b) { return g_ascii_tolower(a) == g_ascii_tolower(b); });
-  });
-}
-
-std::vector<std::string> scheme_urls(const std::vector<std::string>& args,
-                                     const std::vector<std::string>& schemes) {
-  std::vector<std::string> urls;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (has_scheme(args[i], schemes)) urls.push_back(args[i]);
-  }
-  return urls;
-}
 
 // How long a later launch waits for the running instance to take its arguments. GLib's own
 // default is 25 seconds, and unbounded for the arguments themselves.
@@ -167,7 +147,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
           break;
         }
         case Plugin::url_scheme:
-          links_ = LaunchLinks(scheme_urls(args_, context_.config.url_schemes));
+          links_ = LaunchLinks(context_.config.url_schemes, args_);
           break;
         case Plugin::core:
         case Plugin::opener:
@@ -200,18 +180,16 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   std::uint32_t listen(const std::string& event) override {
     if (!window_) return 0;
     const std::uint32_t id = window_->listen(event);
-    if (event == kNewUrlEvent) {
-      if (auto kept = links_.take_for_listener(); !kept.empty()) {
-        window_->emit(event, json_text(kept));
-      }
-    }
+    links_.listening(event, [this](std::string_view name, const std::string& payload) {
+      return emit_to_page(name, payload);
+    });
     return id;
   }
   void unlisten(const std::string& event, std::uint32_t id) override {
     if (window_) window_->unlisten(event, id);
   }
   void emit(const std::string& event, const std::string& payload_json) override {
-    if (window_) window_->emit(event, payload_json);
+    emit_to_page(event, payload_json);
   }
   void open_url(const std::string& url, ipc::Responder respond) override {
     auto* heap = new ipc::Responder(std::move(respond));
@@ -260,6 +238,11 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
 #endif
   }
 
+  // False when no listener of the page took the event, or there is no window.
+  bool emit_to_page(std::string_view event, const std::string& payload_json) {
+    return window_ && window_->emit(std::string(event), payload_json);
+  }
+
   error::Expected<error::Unit, std::string> ensure_window() {
     if (window_) return error::Unit{};
     gtk::WebWindow::Options options{&context_, this, &handler_, launched_with_automation()};
@@ -288,14 +271,9 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
     g_strfreev(argv);
     const char* cwd = g_application_command_line_get_cwd(line);
     if (self->on_second_launch_) self->on_second_launch_(*self, args, cwd != nullptr ? cwd : "");
-    // The theme links of a later launch reach the page as a new-URL event, or are kept until the
-    // page can take them.
-    if (self->has_plugin(Plugin::url_scheme)) {
-      auto urls = scheme_urls(args, self->context_.config.url_schemes);
-      const bool taken = !urls.empty() && self->window_ &&
-                         self->window_->emit(std::string(kNewUrlEvent), json_text(urls));
-      if (!urls.empty() && !taken) self->links_.keep(urls);
-    }
+    self->links_.later_launch(args, [self](std::string_view name, const std::string& payload) {
+      return self->emit_to_page(name, payload);
+    });
     return 0;
   }
 
@@ -327,6 +305,7 @@ class GtkShell final : public Shell, public AppHandle, public ShellServices {
   SecondLaunchCallback on_second_launch_;
   // Fixed before the window opens.
   std::vector<Plugin> plugins_;
+  // Without the URL-scheme plugin no argument is a link.
   LaunchLinks links_;
   std::optional<std::string> setup_failure_;
   gtk::Ref<GtkApplication> app_;
