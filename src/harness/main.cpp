@@ -76,8 +76,10 @@ int main(int argc, char** argv) {
     }
     std::string line;
     std::uint64_t id = 0;
-    // This thread plays the shell's main thread: it reads, dispatches and runs the at-once
-    // commands; everything else is answered from the runtime as it finishes.
+    // This thread reads each line, dispatches it and runs the at-once commands itself, which in
+    // the application a worker of the command runtime does: there the GTK thread only hands each
+    // page call's text to such a worker and runs none of the system's commands. Task commands are
+    // answered from the runtime as they finish.
     while (std::getline(std::cin, line)) {
       const std::uint64_t call = ++id;
       answers.expect_one();
