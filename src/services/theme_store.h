@@ -25,8 +25,9 @@ error::Result<InstalledTheme> install_verified_theme(
     std::span<const std::uint8_t> artwork);
 
 // Every stored theme, all or nothing, in installed theme order (names by UTF-8 bytes, stable).
-// Only a theme holding a file that is no file of its kind (too large for any valid one, a FIFO, a
-// device) is left out, so that one planted file cannot hide the whole library.
+// Only a theme holding a file that is no file of its kind (too large for any valid one, a
+// directory, a FIFO, a device) is left out, so that one planted file cannot hide the whole
+// library; so is an entry that vanished since the library listed it.
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir);
 
