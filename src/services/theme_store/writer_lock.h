@@ -19,6 +19,7 @@ class ThemeWriterLock {
  public:
   ThemeWriterLock(ThemeWriterLock&&) noexcept = default;
   ThemeWriterLock& operator=(ThemeWriterLock&&) = delete;
+  ~ThemeWriterLock();
 
   // Waits until no other writer of `id` holds the lock, or gives up at `deadline` with `code` and
   // "Another save of this theme is still in progress.". The lock file "." + id + ".lock" lies in
@@ -31,7 +32,7 @@ class ThemeWriterLock {
 
  private:
   explicit ThemeWriterLock(platform::Fd fd) : fd_(std::move(fd)) {}
-  // Closing the only descriptor of its open file releases the lock.
+  // Unlocked, then closed (which alone would release the lock too).
   platform::Fd fd_;
 };
 
