@@ -51,19 +51,26 @@ template <class T>
 using Done = std::move_only_function<void(error::Result<T>)>;
 
 // Runs `job` on the blocking pool and gives its result to `done` on a worker. A job that ends
-// abnormally becomes `task_failure_code` with the runtime's description of the end.
+// abnormally becomes `task_failure_code` with the runtime's description of the end. A job with a
+// `turn` runs one at a time with the other jobs of that turn (Runtime::spawn_blocking_in_turn).
 template <class T>
 void run_blocking(const Context& context, std::string_view task_failure_code,
-                  std::move_only_function<error::Result<T>()> job, Done<T> done) {
-  context.runtime.spawn_blocking<error::Result<T>>(
-      std::move(job), [code = std::string(task_failure_code), done = std::move(done)](
-                          error::Expected<error::Result<T>, runtime::JobFailure> outcome) mutable {
-        if (outcome) {
-          done(std::move(outcome).value());
-        } else {
-          done(error::fail(code, outcome.error().describe()));
-        }
-      });
+                  std::move_only_function<error::Result<T>()> job, Done<T> done,
+                  std::optional<std::string> turn = std::nullopt) {
+  auto then = [code = std::string(task_failure_code), done = std::move(done)](
+                  error::Expected<error::Result<T>, runtime::JobFailure> outcome) mutable {
+    if (outcome) {
+      done(std::move(outcome).value());
+    } else {
+      done(error::fail(code, outcome.error().describe()));
+    }
+  };
+  if (turn) {
+    context.runtime.spawn_blocking_in_turn<error::Result<T>>(std::move(*turn), std::move(job),
+                                                             std::move(then));
+  } else {
+    context.runtime.spawn_blocking<error::Result<T>>(std::move(job), std::move(then));
+  }
 }
 
 // The JSON the page receives for a successful result: the record written compactly in its

@@ -73,13 +73,14 @@ void install_downloaded(const Context& context, ThemeManifest manifest,
     done(error::fail(dir.error()));
     return;
   }
+  std::string turn = writer_turn(manifest.id);
   run_blocking<Installed>(
       context, error::code::INSTALL_TASK_FAILED,
-      [dir = std::move(*dir), manifest = std::move(manifest),
-       bytes = std::move(artwork)]() -> error::Result<Installed> {
-        return services::theme_store::install_verified_theme(dir, manifest, bytes);
+      [dir = std::move(*dir), manifest = std::move(manifest), bytes = std::move(artwork),
+       deadline = services::theme_store::writer_deadline()]() -> error::Result<Installed> {
+        return services::theme_store::install_verified_theme(dir, manifest, bytes, deadline);
       },
-      std::move(done));
+      std::move(done), std::move(turn));
 }
 
 // The manifest has passed: its artwork is downloaded next.

@@ -15,10 +15,10 @@ error::Result<std::filesystem::path> app_data_dir(const Context& context) {
 namespace {
 
 // Resolves the application data directory on the worker, then runs `operation(dir)` as the
-// command's blocking job.
+// command's blocking job, in `turn` when it has one.
 template <class T, class Operation>
 void run_in_library(const Context& context, std::string_view task_failure_code, Operation operation,
-                    Done<T> done) {
+                    Done<T> done, std::optional<std::string> turn = std::nullopt) {
   auto dir = app_data_dir(context);
   if (!dir) {
     done(error::fail(std::move(dir).error()));
@@ -29,10 +29,14 @@ void run_in_library(const Context& context, std::string_view task_failure_code, 
       [dir = std::move(*dir), operation = std::move(operation)]() mutable -> error::Result<T> {
         return operation(dir);
       },
-      std::move(done));
+      std::move(done), std::move(turn));
 }
 
 }  // namespace
+
+std::string writer_turn(std::string_view id) {
+  return "theme writer " + std::string(id);
+}
 
 void list_installed_themes(const Context& context,
                            Done<std::vector<ts::InstalledThemeSummary>> done) {
@@ -64,12 +68,15 @@ void read_installed_theme_for_edit(const Context& context, std::string theme_id,
 
 void save_local_theme(const Context& context, domain::local_theme::LocalThemeDraft draft,
                       std::vector<std::uint8_t> image_bytes, Done<ts::SavedLocalTheme> done) {
+  // A draft without an id becomes a new theme, which no other writer can be writing.
+  auto turn = draft.id ? std::optional(writer_turn(*draft.id)) : std::nullopt;
   run_in_library<ts::SavedLocalTheme>(
       context, error::code::SAVE_THEME_TASK_FAILED,
-      [draft = std::move(draft), bytes = std::move(image_bytes)](const std::filesystem::path& dir) {
-        return ts::save_local_theme(dir, draft, bytes);
+      [draft = std::move(draft), bytes = std::move(image_bytes),
+       deadline = ts::writer_deadline()](const std::filesystem::path& dir) {
+        return ts::save_local_theme(dir, draft, bytes, deadline);
       },
-      std::move(done));
+      std::move(done), std::move(turn));
 }
 
 }  // namespace commands::themes

@@ -62,6 +62,10 @@ Runtime::~Runtime() {
     std::lock_guard lock(blocking_mutex_);
     blocking_stopping_ = true;
     cancelled.swap(jobs_);
+    for (auto& [turn, waiting] : turns_) {
+      for (auto& queued : waiting) cancelled.push_back(std::move(queued));
+      waiting.clear();
+    }
   }
   blocking_wake_.notify_all();
   for (auto& queued : cancelled) finish_blocking(queued.job(queued.id, true));
@@ -112,7 +116,7 @@ std::size_t Runtime::blocking_thread_count() const {
   return blocking_threads_.size();
 }
 
-void Runtime::submit_blocking(BlockingJob job) {
+void Runtime::submit_blocking(BlockingJob job, std::optional<std::string> turn) {
   {
     std::lock_guard lock(worker_mutex_);
     ++blocking_outstanding_;
@@ -123,9 +127,13 @@ void Runtime::submit_blocking(BlockingJob job) {
     std::lock_guard lock(blocking_mutex_);
     const std::uint64_t id = next_job_id_++;
     if (blocking_stopping_) {
-      refused.emplace(QueuedJob{id, std::move(job)});
+      refused.emplace(QueuedJob{id, std::move(job), std::nullopt});
+    } else if (turn && !turns_.try_emplace(*turn).second) {
+      // Another job of the turn is queued or running: this one waits behind it, threadless.
+      auto& waiting = turns_[*turn];
+      waiting.push_back(QueuedJob{id, std::move(job), std::move(turn)});
     } else {
-      jobs_.push_back(QueuedJob{id, std::move(job)});
+      jobs_.push_back(QueuedJob{id, std::move(job), std::move(turn)});
       // Each idle thread takes one queued job; start a thread for the rest, up to the cap.
       if (jobs_.size() > idle_blocking_ &&
           blocking_threads_.size() < options_.max_blocking_threads) {
@@ -138,6 +146,7 @@ void Runtime::submit_blocking(BlockingJob job) {
           if (blocking_threads_.empty()) {
             refused.emplace(std::move(jobs_.back()));
             jobs_.pop_back();
+            if (refused->turn) turns_.erase(*refused->turn);
           }
         }
       }
@@ -202,17 +211,37 @@ void Runtime::worker_loop(WorkerSlot& slot) {
   wake_all_idle(lock);
 }
 
+// With the blocking lock held: the job that waits next in `turn`, which the thread that ran the
+// turn's last job runs next; none ends the turn.
+std::optional<Runtime::QueuedJob> Runtime::next_in_turn(const std::string& turn) {
+  const auto waiting = turns_.find(turn);
+  if (waiting == turns_.end()) return std::nullopt;
+  if (waiting->second.empty()) {
+    turns_.erase(waiting);
+    return std::nullopt;
+  }
+  QueuedJob next = std::move(waiting->second.front());
+  waiting->second.pop_front();
+  return next;
+}
+
 void Runtime::blocking_loop() {
   std::unique_lock lock(blocking_mutex_);
+  std::optional<QueuedJob> next;  // the next job of the turn whose job just ran here
   for (;;) {
-    if (!jobs_.empty()) {
-      QueuedJob queued = std::move(jobs_.front());
-      jobs_.pop_front();
+    if (next || !jobs_.empty()) {
+      QueuedJob queued = next ? std::move(*next) : std::move(jobs_.front());
+      if (next) {
+        next.reset();
+      } else {
+        jobs_.pop_front();
+      }
       lock.unlock();
       Task continuation = queued.job(queued.id, false);
       queued.job = nullptr;
       finish_blocking(std::move(continuation));
       lock.lock();
+      if (queued.turn) next = next_in_turn(*queued.turn);
       continue;
     }
     if (blocking_stopping_) break;

@@ -71,6 +71,14 @@ class Runtime {
   void spawn_blocking(std::move_only_function<T()> job,
                       std::move_only_function<void(error::Expected<T, JobFailure>)> then);
 
+  // The same, in turn with the other jobs of `turn`: jobs of one turn run one at a time, in the
+  // order they were submitted, and a job waiting for its turn holds no thread. Jobs that would
+  // only wait for one another (writers of one file) thus take one thread between them, however
+  // many there are, and leave the pool to everything else.
+  template <class T>
+  void spawn_blocking_in_turn(std::string turn, std::move_only_function<T()> job,
+                              std::move_only_function<void(error::Expected<T, JobFailure>)> then);
+
   std::size_t worker_count() const { return workers_.size(); }
   // Blocking threads alive right now (busy or idle).
   std::size_t blocking_thread_count() const;
@@ -86,6 +94,7 @@ class Runtime {
   struct QueuedJob {
     std::uint64_t id;
     BlockingJob job;
+    std::optional<std::string> turn;
   };
 
   // One per worker. An idle worker waits on its own slot, so a new task can wake the worker that
@@ -95,7 +104,12 @@ class Runtime {
     bool notified = false;
   };
 
-  void submit_blocking(BlockingJob job);
+  template <class T>
+  static BlockingJob blocking_job(
+      std::move_only_function<T()> job,
+      std::move_only_function<void(error::Expected<T, JobFailure>)> then);
+  void submit_blocking(BlockingJob job, std::optional<std::string> turn = std::nullopt);
+  std::optional<QueuedJob> next_in_turn(const std::string& turn);
   void finish_blocking(Task continuation);
   void push_task(Task task);
   void wake_all_idle(std::unique_lock<std::mutex>& lock);
@@ -127,15 +141,31 @@ class Runtime {
   std::size_t idle_blocking_ = 0;
   bool blocking_stopping_ = false;
   std::unordered_map<std::thread::id, std::thread> blocking_threads_;
+  // Every turn with a job queued or running, and the jobs waiting behind that one.
+  std::unordered_map<std::string, std::deque<QueuedJob>> turns_;
   std::vector<std::thread> retired_;  // exited on their own, still to be joined
 };
 
 template <class T>
 void Runtime::spawn_blocking(std::move_only_function<T()> job,
                              std::move_only_function<void(error::Expected<T, JobFailure>)> then) {
+  submit_blocking(blocking_job<T>(std::move(job), std::move(then)));
+}
+
+template <class T>
+void Runtime::spawn_blocking_in_turn(
+    std::string turn, std::move_only_function<T()> job,
+    std::move_only_function<void(error::Expected<T, JobFailure>)> then) {
+  submit_blocking(blocking_job<T>(std::move(job), std::move(then)), std::move(turn));
+}
+
+template <class T>
+Runtime::BlockingJob Runtime::blocking_job(
+    std::move_only_function<T()> job,
+    std::move_only_function<void(error::Expected<T, JobFailure>)> then) {
   using Outcome = error::Expected<T, JobFailure>;
-  submit_blocking([job = std::move(job), then = std::move(then)](std::uint64_t id,
-                                                                 bool cancelled) mutable -> Task {
+  return [job = std::move(job), then = std::move(then)](std::uint64_t id,
+                                                        bool cancelled) mutable -> Task {
     std::optional<Outcome> outcome;
     if (cancelled) {
       outcome.emplace(error::Unexpected<JobFailure>{JobFailure{id, std::nullopt, true}});
@@ -155,7 +185,7 @@ void Runtime::spawn_blocking(std::move_only_function<T()> job,
     return [then = std::move(then), outcome = std::move(*outcome)]() mutable {
       then(std::move(outcome));
     };
-  });
+  };
 }
 
 }  // namespace runtime

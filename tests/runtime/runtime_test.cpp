@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -242,6 +244,89 @@ TEST(Runtime, ShutdownCancelsQueuedJobsAndFinishesRunningOnes) {
   ASSERT_FALSE(got[0].has_value());
   ASSERT_FALSE(got[1].has_value());
   // Two workers: the two cancellations may arrive in either order.
+  std::set<std::string> cancelled = {got[0].error().describe(), got[1].error().describe()};
+  EXPECT_EQ(cancelled, (std::set<std::string>{"task 2 was cancelled", "task 3 was cancelled"}));
+  ASSERT_TRUE(got[2].has_value());
+  EXPECT_EQ(*got[2], 1);
+}
+
+TEST(Runtime, JobsOfOneTurnRunOneAtATimeInOrderAndWaitWithoutAThread) {
+  Signal gate;
+  Signal first_running;
+  Outcomes<int> turn_outcomes;
+  Outcomes<int> other_outcomes;
+  std::atomic<int> inside = 0;
+  std::atomic<int> most_inside = 0;
+  // Two threads at most: one for the turn, one left for the others however many wait in turn.
+  Runtime rt(Runtime::Options{.workers = 2, .max_blocking_threads = 2});
+  constexpr int kInTurn = 12;
+  for (int i = 0; i < kInTurn; ++i) {
+    rt.spawn_blocking_in_turn<int>(
+        "writer a",
+        [&, i] {
+          most_inside = std::max(most_inside.load(), ++inside);
+          if (i == 0) {
+            first_running.set();
+            gate.wait();
+          }
+          std::this_thread::sleep_for(1ms);
+          --inside;
+          return i;
+        },
+        [&](error::Expected<int, JobFailure> o) { turn_outcomes.add(std::move(o)); });
+  }
+  ASSERT_TRUE(first_running.wait());
+  auto collect = [&](error::Expected<int, JobFailure> o) { other_outcomes.add(std::move(o)); };
+  rt.spawn_blocking_in_turn<int>(
+      "writer b", [] { return 100; }, collect);
+  rt.spawn_blocking<int>([] { return 200; }, collect);
+  // Both answer while the first job of the turn still holds its thread.
+  EXPECT_TRUE(other_outcomes.wait_for_count(2));
+  EXPECT_EQ(turn_outcomes.take().size(), 0u);
+  gate.set();
+
+  ASSERT_TRUE(turn_outcomes.wait_for_count(kInTurn));
+  std::vector<int> order;
+  for (const auto& o : turn_outcomes.take()) {
+    ASSERT_TRUE(o.has_value());
+    order.push_back(*o);
+  }
+  std::vector<int> submitted(kInTurn);
+  std::iota(submitted.begin(), submitted.end(), 0);
+  EXPECT_EQ(order, submitted);
+  EXPECT_EQ(most_inside.load(), 1);
+  EXPECT_LE(rt.blocking_thread_count(), 2u);
+}
+
+TEST(Runtime, ShutdownCancelsJobsWaitingForTheirTurn) {
+  Signal running;
+  Signal gate;
+  Outcomes<int> outcomes;
+  auto rt = std::make_unique<Runtime>(Runtime::Options{.workers = 2});
+  auto collect = [&](error::Expected<int, JobFailure> o) { outcomes.add(std::move(o)); };
+  rt->spawn_blocking_in_turn<int>(
+      "t",
+      [&] {
+        running.set();
+        gate.wait();
+        return 1;
+      },
+      collect);
+  ASSERT_TRUE(running.wait());
+  rt->spawn_blocking_in_turn<int>(
+      "t", [] { return 2; }, collect);
+  rt->spawn_blocking_in_turn<int>(
+      "t", [] { return 3; }, collect);
+
+  std::thread destroyer([&] { rt.reset(); });
+  ASSERT_TRUE(outcomes.wait_for_count(2));
+  gate.set();
+  destroyer.join();
+
+  auto got = outcomes.take();
+  ASSERT_EQ(got.size(), 3u);
+  ASSERT_FALSE(got[0].has_value());
+  ASSERT_FALSE(got[1].has_value());
   std::set<std::string> cancelled = {got[0].error().describe(), got[1].error().describe()};
   EXPECT_EQ(cancelled, (std::set<std::string>{"task 2 was cancelled", "task 3 was cancelled"}));
   ASSERT_TRUE(got[2].has_value());

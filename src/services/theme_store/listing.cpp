@@ -37,11 +37,14 @@ bool document_matches(const LocalThemeDocument& document, const ThemeManifest& m
          document.artwork.sha256 == manifest.artwork.sha256;
 }
 
-// The entry's own type without following a link; DT_UNKNOWN asks the file system.
+// The entry's own type without following a link; DT_UNKNOWN (XFS without ftype, NFS, some FUSE
+// file systems) asks the file system. An entry gone since the library yielded it is no directory
+// of the library any more.
 error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
   struct stat info {};
   if (::fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
     return error::fail(
         platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
@@ -77,8 +80,8 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
       return summary_in(theme, *manifest);
     }();
     if (attempt < kReadAttempts && !still_in_place(*dir, library_fd, entry)) continue;
-    // A file planted in a theme (endless, huge, a FIFO or a device) fails that theme's summary;
-    // the rest of the library still lists.
+    // A file planted in a theme (endless, huge, a directory, a FIFO or a device) fails that
+    // theme's summary; the rest of the library still lists.
     if (!summary && theme.refused) return Row();
     if (!summary) return error::fail(std::move(summary).error());
     return Row(std::move(*summary));
@@ -197,12 +200,13 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
       break;
     }
     const std::string_view raw_name = entry->d_name;
-    if (raw_name == "." || raw_name == "..") continue;
+    // Hidden names (".", "..", working directories that writers create and remove all the time,
+    // lock files) are skipped before anything is asked of them.
+    if (raw_name.starts_with('.')) continue;
     auto is_dir = is_plain_directory(fd, *entry);
     if (!is_dir) return error::fail(std::move(is_dir).error());
     if (!*is_dir) continue;
     const std::string name = platform::path_text(std::filesystem::path(raw_name));
-    if (name.starts_with('.')) continue;
 
     auto row = listed_theme(fd, std::filesystem::path(raw_name), library / raw_name, name);
     if (!row) return error::fail(std::move(row).error());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include "error/codes.h"
 
+#include <system_error>
 #include <utility>
 
 namespace services::theme_store {
@@ -30,7 +31,12 @@ error::Result<std::string> read_text_file_at(int dir_fd, const std::filesystem::
                                              FinalLink link, bool* refused) {
   auto text = platform::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
   if (text) return std::move(text).value();
-  if (refused != nullptr && platform::is_stored_file_fault(text.error())) *refused = true;
+  // A directory keeps the system's word (EISDIR) in the message, but is no more a file of its
+  // kind than a FIFO is.
+  if (refused != nullptr &&
+      (platform::is_stored_file_fault(text.error()) || text.error() == std::errc::is_a_directory)) {
+    *refused = true;
+  }
   return error::fail(platform::io_error_with_os_number(code, text.error()));
 }
 

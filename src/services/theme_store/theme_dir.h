@@ -18,7 +18,8 @@ namespace services::theme_store {
 struct ThemeDir {
   int fd;
   const std::filesystem::path& shown;
-  // Set when a file of the theme was refused as no file of its kind (too large, not regular).
+  // Set when a file of the theme was refused as no file of its kind (too large, not a regular
+  // file: a directory, a FIFO, a device).
   mutable bool refused = false;
 
   // Reads `file` of this directory; any failure as `code` with its text.

@@ -7,6 +7,7 @@
 
 #include "error/result.h"
 #include "platform/fd.h"
+#include "services/theme_store/writer_deadline.h"
 
 namespace services::theme_store {
 
@@ -18,17 +19,20 @@ class ThemeWriterLock {
  public:
   ThemeWriterLock(ThemeWriterLock&&) noexcept = default;
   ThemeWriterLock& operator=(ThemeWriterLock&&) = delete;
+  ~ThemeWriterLock();
 
-  // Waits until no other writer of `id` holds the lock. The lock file "." + id + ".lock" lies in
+  // Waits until no other writer of `id` holds the lock, or gives up at `deadline` with `code` and
+  // "Another save of this theme is still in progress.". The lock file "." + id + ".lock" lies in
   // `library` beside the theme and stays there for good: removing it could let a writer that
-  // waits on the removed file and one that creates a new file both go ahead. Its failures carry
-  // `code`.
+  // waits on the removed file and one that creates a new file both go ahead. Its other failures
+  // carry `code` too.
   static error::Result<ThemeWriterLock> acquire(const std::filesystem::path& library,
-                                                std::string_view id, std::string_view code);
+                                                std::string_view id, std::string_view code,
+                                                WriterDeadline deadline);
 
  private:
   explicit ThemeWriterLock(platform::Fd fd) : fd_(std::move(fd)) {}
-  // Closing the only descriptor of its open file releases the lock.
+  // Unlocked, then closed (which alone would release the lock too).
   platform::Fd fd_;
 };
 

@@ -1,5 +1,5 @@
-// Files planted in the library that are no file of their kind: FIFOs, devices, and files longer
-// than any valid one.
+// Files planted in the library that are no file of their kind: FIFOs, devices, directories, and
+// files longer than any valid one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +27,12 @@ using namespace store_fixture;
 constexpr const char* kLocalId = "local-0123456789ab";
 const std::string kNotRegular = "Not a regular file";
 const std::string kTooLarge = "File is larger than any valid file of its kind";
+const std::string kDirectory = "Is a directory (os error 21)";
+
+void directory(const fs::path& path) {
+  fs::remove(path);
+  fs::create_directory(path);
+}
 
 void fifo(const fs::path& path) {
   fs::remove(path);
@@ -57,6 +63,8 @@ const std::vector<Planted>& planted_cases() {
          sparse(t / "manifest.json", domain::manifest::kMaxStoredManifestBytes + 1);
        },
        kTooLarge, "manifest.json"},
+      {"manifest an empty directory", [](const fs::path& t) { directory(t / "manifest.json"); },
+       kDirectory, "manifest.json"},
       {"local document a FIFO", [](const fs::path& t) { fifo(t / "theme.json"); }, kNotRegular,
        "theme.json"},
       {"local document one byte longer than any stored one",
@@ -64,6 +72,8 @@ const std::vector<Planted>& planted_cases() {
          sparse(t / "theme.json", domain::local_theme::kMaxStoredDocumentBytes + 1);
        },
        kTooLarge, "theme.json"},
+      {"local document an empty directory", [](const fs::path& t) { directory(t / "theme.json"); },
+       kDirectory, "theme.json"},
   };
   return cases;
 }
@@ -86,7 +96,10 @@ TEST(PlantedFiles, ListingLeavesOutOnlyThatTheme) {
     ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
     c.plant(temp.path() / "themes" / kLocalId);
     const auto themes = ts::list_installed_themes(temp.path());
-    ASSERT_TRUE(themes) << themes.error().code << ": " << themes.error().message;
+    if (!themes) {
+      ADD_FAILURE() << themes.error().code << ": " << themes.error().message;
+      continue;
+    }
     ASSERT_EQ(themes->size(), 1u);
     EXPECT_EQ((*themes)[0].id, "aurora");
   }

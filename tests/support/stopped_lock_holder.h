@@ -1,0 +1,57 @@
+// Test support: another process that holds the writer lock of a theme id and is stopped, as a
+// writer stopped by SIGSTOP in the middle of its work is.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace test_support {
+
+class StoppedLockHolder {
+ public:
+  // Returns once the child holds the lock of `lock_file` (see holding()).
+  explicit StoppedLockHolder(const std::filesystem::path& lock_file) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      // Only async-signal-safe calls in the child of a threaded process.
+      const int fd = ::open(lock_file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      if (::write(ready[1], "h", 1) != 1) ::_exit(1);
+      ::raise(SIGSTOP);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    holding_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  StoppedLockHolder(const StoppedLockHolder&) = delete;
+  StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
+  ~StoppedLockHolder() { release(); }
+
+  bool holding() const { return holding_; }
+
+  // Kills the child; the kernel drops its lock.
+  void release() {
+    if (child_ <= 0) return;
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    child_ = -1;
+    holding_ = false;
+  }
+
+ private:
+  pid_t child_ = -1;
+  bool holding_ = false;
+};
+
+}  // namespace test_support
