@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "error/expected.h"
@@ -71,6 +72,25 @@ void sync_directory(const std::filesystem::path& dir);
 
 // Removes a tree, ignoring the outcome.
 void remove_tree_quietly(const std::filesystem::path& path);
+
+// A directory of this user's alone (mode 0700) under a fresh name in `parent`, removed with all
+// it holds when its owner goes, whatever happened in between.
+class PrivateDir {
+ public:
+  // `prefix` begins the fresh name; the failure of mkdtemp otherwise.
+  static error::Expected<PrivateDir, std::error_code> make(const std::filesystem::path& parent,
+                                                           std::string_view prefix);
+  PrivateDir(PrivateDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  PrivateDir& operator=(PrivateDir&& other) noexcept;
+  PrivateDir(const PrivateDir&) = delete;
+  PrivateDir& operator=(const PrivateDir&) = delete;
+  ~PrivateDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit PrivateDir(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
 
 // Follows links; any failure counts as absent.
 bool path_exists(const std::filesystem::path& path);

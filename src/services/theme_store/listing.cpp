@@ -136,35 +136,6 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   };
 }
 
-namespace {
-
-// A theme directory given by its path, links followed as the metadata of a summary is.
-error::Expected<platform::Fd, int> open_followed(const std::filesystem::path& theme_dir) {
-  platform::Fd dir(::open(theme_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.open()) return error::unexpected(errno);
-  return dir;
-}
-
-}  // namespace
-
-error::Result<std::optional<LocalThemeDraft>> read_local_draft(
-    const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
-  auto dir = open_followed(theme_dir);
-  // No directory to open holds no "theme.json" either.
-  if (!dir) return std::optional<LocalThemeDraft>();
-  return read_local_draft_in(ThemeDir{dir->get(), theme_dir}, manifest);
-}
-
-error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
-                                                             const ThemeManifest& manifest) {
-  auto dir = open_followed(theme_dir);
-  if (!dir) {
-    return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, dir.error()));
-  }
-  return summary_in(ThemeDir{dir->get(), theme_dir}, manifest);
-}
-
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir) {
   const auto library = layout::library_dir(app_data_dir);

@@ -20,11 +20,13 @@ error::Expected<platform::Fd, int> open_theme_dir(int at, const std::filesystem:
   return dir;
 }
 
-bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name) {
+bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name,
+                    platform::FinalLink link) {
   struct stat opened {};
   struct stat named {};
   return ::fstat(dir.get(), &opened) == 0 &&
-         ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(at, name.c_str(), &named,
+                   link == platform::FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 

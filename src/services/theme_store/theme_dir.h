@@ -31,10 +31,12 @@ struct ThemeDir {
 // the errno of the failure otherwise.
 error::Expected<platform::Fd, int> open_theme_dir(int at, const std::filesystem::path& name);
 
-// True while `name` (resolved against `at`) still names the open directory `dir`. A commit that
-// moved the directory away removes its files next, so a read of it that overlapped the removal
-// may have found files missing from a theme that was whole: such a read is repeated.
-bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name);
+// True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
+// still names the open directory `dir`. A commit that moved the directory away removes its files
+// next, so a read of it that overlapped the removal may have found files missing from a theme
+// that was whole: such a read is repeated.
+bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name,
+                    platform::FinalLink link = platform::FinalLink::Refuse);
 
 // How often a read is repeated for writers that keep moving the directory away; the last one
 // stands whatever it found.
