@@ -11,7 +11,7 @@
 #include "domain/local_theme.h"
 #include "domain/manifest.h"
 #include "error/result.h"
-#include "platform/io.h"
+#include "io/io.h"
 #include "services/theme_store/managed_paths.h"  // IWYU pragma: export (reject_symlink)
 #include "services/theme_store/records.h"        // IWYU pragma: export
 
@@ -50,7 +50,7 @@ error::Result<EditableInstalledTheme> read_installed_theme_for_edit(
 struct ThemeForApply {
   domain::manifest::ThemeManifest manifest;
   std::optional<domain::local_theme::LocalThemeDocument> local;
-  platform::PrivateDir copy;
+  io::PrivateDir copy;
   std::filesystem::path artwork;  // "background.<extension>" in `copy`; absent when the theme has
                                   // no artwork file, which the engine then reports itself
 };
@@ -59,7 +59,7 @@ struct ThemeForApply {
 // followed as the engine bridge follows them) read for an apply, or none when its
 // "manifest.json" is no regular file (a preset's id). Failures: READ_THEME_FAILED,
 // INVALID_MANIFEST_JSON, the manifest's rules, THEME_ID_MISMATCH, READ_LOCAL_THEME_FAILED,
-// LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (platform/io_error.h).
+// LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (io/io_error.h).
 error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
     const std::filesystem::path& theme_dir, std::string_view theme_id);
 

@@ -17,8 +17,8 @@
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
+#include "io/io_error.h"
 #include "json/json.h"
-#include "platform/io_error.h"
 #include "services/theme_store.h"
 #include "services/theme_store/theme_dir.h"
 
@@ -45,9 +45,9 @@ bool regular_file_at(int dir, std::string_view name) {
 
 error::Result<std::string> read_file_at(int dir, std::string_view name, std::size_t max_bytes,
                                         std::string_view code) {
-  auto text = platform::read_stored_file_at<std::string>(dir, std::filesystem::path(name),
-                                                         max_bytes, FinalLink::Follow);
-  if (!text) return error::fail(platform::io_error(code)(text.error()));
+  auto text = io::read_stored_file_at<std::string>(dir, std::filesystem::path(name), max_bytes,
+                                                   FinalLink::Follow);
+  if (!text) return error::fail(io::io_error(code)(text.error()));
   return std::move(text).value();
 }
 
@@ -86,26 +86,26 @@ error::Result<std::optional<LocalThemeDocument>> read_local_document(
 // A fresh private directory holding a copy of the artwork file `name` of the open theme directory,
 // or nothing when the theme has no such file. The copy is not flushed to disk: it lives no longer
 // than the apply.
-error::Result<platform::PrivateDir> copy_artwork(int dir, const std::string& name) {
-  const auto failed = platform::io_error(error::code::READ_THEME_FAILED);
-  auto bytes = platform::read_stored_file_at<std::string>(
-      dir, name, domain::manifest::kMaxArtworkBytes, FinalLink::Follow);
+error::Result<io::PrivateDir> copy_artwork(int dir, const std::string& name) {
+  const auto failed = io::io_error(error::code::READ_THEME_FAILED);
+  auto bytes = io::read_stored_file_at<std::string>(dir, name, domain::manifest::kMaxArtworkBytes,
+                                                    FinalLink::Follow);
   if (!bytes && bytes.error() != std::errc::no_such_file_or_directory) {
     return error::fail(failed(bytes.error()));
   }
   std::error_code failure;
   const auto temp = std::filesystem::temp_directory_path(failure);
   if (failure) return error::fail(failed(failure));
-  auto copy = platform::PrivateDir::make(temp, kCopyPrefix);
+  auto copy = io::PrivateDir::make(temp, kCopyPrefix);
   if (!copy) return error::fail(failed(copy.error()));
   if (bytes) {
     const auto file = copy->path() / name;
-    platform::Fd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!out.open()) return error::fail(failed(platform::last_error()));
-    if (const auto written = platform::write_all(out.get(), *bytes)) {
+    io::Fd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.open()) return error::fail(failed(io::last_error()));
+    if (const auto written = io::write_all(out.get(), *bytes)) {
       return error::fail(failed(written));
     }
-    if (!out.close()) return error::fail(failed(platform::last_error()));
+    if (!out.close()) return error::fail(failed(io::last_error()));
   }
   return std::move(copy).value();
 }
@@ -134,12 +134,12 @@ error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
     const std::filesystem::path& theme_dir, std::string_view theme_id) {
   for (int attempt = 1;; ++attempt) {
     // O_PATH: finding the theme's files needs no right to list the directory.
-    platform::Fd dir(::open(theme_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    io::Fd dir(::open(theme_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // A directory that cannot be opened holds no manifest either: the id names a preset.
     if (!dir.open()) return Version();
     auto version = read_version(dir.get(), theme_id);
     if (attempt == kReadAttempts ||
-        still_in_place(dir, AT_FDCWD, theme_dir, platform::FinalLink::Follow)) {
+        still_in_place(dir, AT_FDCWD, theme_dir, io::FinalLink::Follow)) {
       return version;
     }
   }

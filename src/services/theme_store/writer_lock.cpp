@@ -18,11 +18,10 @@ error::Result<ThemeWriterLock> ThemeWriterLock::acquire(const std::filesystem::p
   // A file of its own per call: flock belongs to the open file, so two threads of this process
   // exclude each other exactly as two processes do. O_NOFOLLOW keeps a planted link from leading
   // out of the library; O_NONBLOCK keeps a planted FIFO from holding the thread in open().
-  platform::Fd fd(
-      ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd.open()) return error::fail(platform::io_error_with_os_number(code, errno));
+  io::Fd fd(::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd.open()) return error::fail(io::io_error_with_os_number(code, errno));
   while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return error::fail(platform::io_error_with_os_number(code, errno));
+    if (errno != EINTR) return error::fail(io::io_error_with_os_number(code, errno));
   }
   return ThemeWriterLock(std::move(fd));
 }

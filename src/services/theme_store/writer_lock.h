@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "error/result.h"
-#include "platform/fd.h"
+#include "io/fd.h"
 
 namespace services::theme_store {
 
@@ -27,9 +27,9 @@ class ThemeWriterLock {
                                                 std::string_view id, std::string_view code);
 
  private:
-  explicit ThemeWriterLock(platform::Fd fd) : fd_(std::move(fd)) {}
+  explicit ThemeWriterLock(io::Fd fd) : fd_(std::move(fd)) {}
   // Closing the only descriptor of its open file releases the lock.
-  platform::Fd fd_;
+  io::Fd fd_;
 };
 
 }  // namespace services::theme_store

@@ -1,4 +1,4 @@
-#include "platform/io.h"
+#include "io/io.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 
 #include "text/utf8.h"
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::string path_text(const std::filesystem::path& path) {
   return text::decode_utf8_lossy(path.native());
 }
 
-}  // namespace platform
+}  // namespace io

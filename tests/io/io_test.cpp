@@ -1,4 +1,4 @@
-#include "platform/io.h"
+#include "io/io.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FinalLink;
-using platform::StoredFileFault;
+using io::FinalLink;
+using io::StoredFileFault;
 
 // Each case arranges one path in a fresh directory and reads it with a bound of 16 bytes.
 struct ReadCase {
@@ -110,14 +110,14 @@ TEST(StoredFileReader, ReadsOnlyRegularFilesWithinTheBound) {
     SCOPED_TRACE(c.name);
     test_support::TempDir temp;
     const fs::path path = c.arrange(temp.path());
-    const auto read = platform::read_stored_file(path, 16, c.link);
+    const auto read = io::read_stored_file(path, 16, c.link);
     if (!c.failure) {
       ASSERT_TRUE(read) << read.error().message();
       EXPECT_EQ(*read, c.content);
     } else {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), c.failure) << read.error().message();
-      EXPECT_EQ(platform::is_stored_file_fault(read.error()),
+      EXPECT_EQ(io::is_stored_file_fault(read.error()),
                 c.failure == StoredFileFault::TooLarge || c.failure == StoredFileFault::NotRegular);
     }
   }
@@ -137,7 +137,7 @@ TEST(PathText, ReplacesEachInvalidSequence) {
       {"/\xC0\xAF", "/\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: each byte replaced
       {"/\xED\xA0\x80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::path_text(c.raw), c.text) << c.raw;
+  for (const auto& c : cases) EXPECT_EQ(io::path_text(c.raw), c.text) << c.raw;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The reading and writing toolkit of the native side, shared by the engine bridge and the theme
-// library: the one reader of stored files, whole-file writes that reach the disk, directories,
-// the symbolic-link test and paths as text. Failures are the system's own error codes; each
-// caller words them (platform/io_error.h) with its own code.
+// library: the one reader of stored files, whole-file writes that reach the disk, directories
+// (private temporary ones among them), the symbolic-link test and paths as text. Failures are the
+// system's own error codes; each caller words them (io/io_error.h) with its own code.
 #pragma once
 
 #include <time.h>
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "error/expected.h"
-#include "platform/fd.h"
+#include "io/fd.h"
 
-namespace platform {
+namespace io {
 
 // Why a stored file was refused without its content being taken.
 enum class StoredFileFault {
@@ -111,7 +111,7 @@ std::uint64_t modified_millis(const struct ::timespec& mtime);
 // A path as UTF-8 text for messages, invalid bytes shown as U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
-}  // namespace platform
+}  // namespace io
 
 template <>
-struct std::is_error_code_enum<platform::StoredFileFault> : std::true_type {};
+struct std::is_error_code_enum<io::StoredFileFault> : std::true_type {};
