@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -138,6 +139,32 @@ TEST(PathText, ReplacesEachInvalidSequence) {
       {"/\xED\xA0\x80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(io::path_text(c.raw), c.text) << c.raw;
+}
+
+TEST(PrivateDir, OwnsAFreshUserOnlyDirectoryUntilItsLastOwnerGoes) {
+  test_support::TempDir parent;
+  fs::path made;
+  std::optional<io::PrivateDir> owner;
+  {
+    auto dir = io::PrivateDir::make(parent.path(), "copy-");
+    ASSERT_TRUE(dir) << dir.error().message();
+    made = dir->path();
+    EXPECT_EQ(made.parent_path(), parent.path());
+    EXPECT_TRUE(made.filename().string().starts_with("copy-"));
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    test_support::write_file(made / "sub" / "file", "held");
+    owner.emplace(std::move(*dir));
+  }
+  // The owner it was moved from went first and took nothing with it.
+  EXPECT_TRUE(fs::exists(made / "sub" / "file"));
+  owner.reset();
+  EXPECT_FALSE(fs::exists(made));
+
+  auto refused = io::PrivateDir::make(parent.path() / "missing", "copy-");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), std::errc::no_such_file_or_directory);
 }
 
 }  // namespace
