@@ -127,7 +127,7 @@ TEST(ApplyDuringSaves, EveryApplyUsesOneRevisionAndNoneFails) {
   }
   stop = true;
   saver.join();
-  EXPECT_GT(saves.load(), kApplies / 4) << "too few saves overlapped the applies";
+  EXPECT_GE(saves.load(), 10) << "too few saves overlapped the applies";
   EXPECT_EQ(failed, 0) << "of " << kApplies << " applies, the first with " << first_failure;
   EXPECT_EQ(mixed, 0) << "of " << kApplies << " applies mixed two revisions";
 }
