@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "domain/manifest_json.h"
+#include "io/io.h"
 #include "json/json.h"
-#include "platform/io.h"
 #include "security/image_policy.h"
 #include "services/theme_store.h"
 
@@ -204,8 +204,8 @@ BENCHMARK(BM_ReadArtwork16MiBOnly)->Unit(benchmark::kMillisecond);
 void BM_ReadFile16MiBAlone(benchmark::State& state) {
   const auto file = large_artwork().app() / "themes" / "large" / "background.png";
   for (auto _ : state) {
-    auto bytes = platform::read_stored_file_at<Bytes>(
-        AT_FDCWD, file, domain::manifest::kMaxArtworkBytes, platform::FinalLink::Refuse);
+    auto bytes = io::read_stored_file_at<Bytes>(AT_FDCWD, file, domain::manifest::kMaxArtworkBytes,
+                                                io::FinalLink::Refuse);
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(state.iterations() * 16 * 1024 * 1024);

@@ -3,14 +3,14 @@
 #include "domain/library_layout.h"
 #include "domain/manifest.h"
 #include "error/codes.h"
-#include "platform/io_error.h"
+#include "io/io_error.h"
 
 namespace platform {
 
 error::Result<std::filesystem::path> bundled_engine_root(const ipc::ShellHandle& shell) {
   auto resources = shell.resource_dir();
   if (!resources)
-    return error::fail(io_error(error::code::RESOURCE_PATH_FAILED)(resources.error()));
+    return error::fail(io::io_error(error::code::RESOURCE_PATH_FAILED)(resources.error()));
   return *resources / "resources" / "nimbrel-skin";
 }
 
@@ -27,13 +27,13 @@ error::Result<std::filesystem::path> app_theme_directory(const ipc::ShellHandle&
     return error::fail(std::move(valid).error());
   }
   auto data = shell.app_data_dir();
-  if (!data) return error::fail(io_error(error::code::APP_DATA_PATH_FAILED)(data.error()));
+  if (!data) return error::fail(io::io_error(error::code::APP_DATA_PATH_FAILED)(data.error()));
   return domain::library_layout::library_dir(*data) / theme_id;
 }
 
 error::Result<std::filesystem::path> home_directory(const ipc::ShellHandle& shell) {
   auto home = shell.home_dir();
-  if (!home) return error::fail(io_error(error::code::HOME_PATH_FAILED)(home.error()));
+  if (!home) return error::fail(io::io_error(error::code::HOME_PATH_FAILED)(home.error()));
   return std::move(home).value();
 }
 

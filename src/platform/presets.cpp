@@ -8,9 +8,9 @@
 #include "domain/manifest.h"
 #include "domain/text_rule.h"
 #include "error/codes.h"
+#include "io/io.h"
+#include "io/io_error.h"
 #include "json/json.h"
-#include "platform/io.h"
-#include "platform/io_error.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -25,13 +25,13 @@ constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
 
 // The engine's shipped files are read as they are, never through a link planted among them.
 error::Result<error::Unit> reject_symlink(const std::filesystem::path& path) {
-  auto link = is_symlink_at(AT_FDCWD, path);
+  auto link = io::is_symlink_at(AT_FDCWD, path);
   if (!link) {
-    return error::fail(io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(link.error()));
+    return error::fail(io::io_error(error::code::READ_BUNDLED_THEME_PATH_FAILED)(link.error()));
   }
   if (*link) {
     return error::fail(error::code::BUNDLED_THEME_SYMLINK_FORBIDDEN,
-                       "Bundled theme path cannot be a symlink: " + path_text(path));
+                       "Bundled theme path cannot be a symlink: " + io::path_text(path));
   }
   return error::Unit{};
 }
@@ -56,8 +56,9 @@ error::Result<BundledTheme> read_bundled_theme(const ipc::ShellHandle& shell,
   if (auto guard = reject_symlink(description); !guard) {
     return error::fail(std::move(guard).error());
   }
-  auto bytes = read_stored_file(description, kMaxDescriptionBytes, FinalLink::Refuse);
-  if (!bytes) return error::fail(io_error(error::code::READ_BUNDLED_THEME_FAILED)(bytes.error()));
+  auto bytes = io::read_stored_file(description, kMaxDescriptionBytes, io::FinalLink::Refuse);
+  if (!bytes)
+    return error::fail(io::io_error(error::code::READ_BUNDLED_THEME_FAILED)(bytes.error()));
   auto manifest = json::from_text<BundledThemeManifest>(*bytes);
   if (!manifest) return error::fail(domain::json_failure(manifest.error()));
   if (manifest->schema_version != 1 || manifest->id != preset_id) {
@@ -72,7 +73,8 @@ error::Result<BundledTheme> read_bundled_theme(const ipc::ShellHandle& shell,
   if (auto guard = reject_symlink(image); !guard) return error::fail(std::move(guard).error());
   std::error_code failure;
   const auto status = std::filesystem::symlink_status(image, failure);
-  if (failure) return error::fail(io_error(error::code::READ_BUNDLED_THEME_IMAGE_FAILED)(failure));
+  if (failure)
+    return error::fail(io::io_error(error::code::READ_BUNDLED_THEME_IMAGE_FAILED)(failure));
   if (status.type() != std::filesystem::file_type::regular) {
     return error::fail(error::code::BUNDLED_THEME_IMAGE_MISSING, kImageMissing);
   }

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "error/codes.h"
-#include "platform/fd.h"
+#include "io/fd.h"
 #include "text/utf8.h"
 
 extern char** environ;
@@ -44,8 +44,8 @@ std::string os_text(int code) {
 }
 
 struct Pipe {
-  Fd read;
-  Fd write;
+  io::Fd read;
+  io::Fd write;
 };
 
 std::optional<Pipe> make_pipe() {
@@ -53,7 +53,7 @@ std::optional<Pipe> make_pipe() {
   // Close-on-exec so that a script started by another thread at the same moment never inherits
   // this call's pipes.
   if (::pipe2(fds.data(), O_CLOEXEC) != 0) return std::nullopt;
-  return Pipe{Fd(fds[0]), Fd(fds[1])};
+  return Pipe{io::Fd(fds[0]), io::Fd(fds[1])};
 }
 
 // The child starts with an empty signal mask and default dispositions, whatever the calling
@@ -116,7 +116,7 @@ void kill_and_reap(pid_t pid) {
 
 // One captured stream: reads whatever is there, keeps up to the capture limit.
 struct Stream {
-  Fd fd;
+  io::Fd fd;
   std::string bytes;
 
   // False on a read failure (errno set); the stream closes itself at end of file. Reads a bounded
@@ -206,7 +206,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   out_pipe->write.reset();
   err_pipe->write.reset();
 
-  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  io::Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!pidfd.open()) {
     const int code = errno;
     kill_and_reap(pid);

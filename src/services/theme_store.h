@@ -11,6 +11,7 @@
 #include "domain/local_theme.h"
 #include "domain/manifest.h"
 #include "error/result.h"
+#include "io/io.h"
 #include "services/theme_store/managed_paths.h"    // IWYU pragma: export (reject_symlink)
 #include "services/theme_store/records.h"          // IWYU pragma: export
 #include "services/theme_store/writer_deadline.h"  // IWYU pragma: export
@@ -35,14 +36,6 @@ error::Result<InstalledTheme> install_verified_theme(
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir);
 
-// The library row of one theme directory whose manifest has been read and checked.
-error::Result<InstalledThemeSummary> installed_theme_summary(
-    const std::filesystem::path& theme_dir, const domain::manifest::ThemeManifest& manifest);
-
-// The draft of a local theme, or none for a web theme (no "theme.json").
-error::Result<std::optional<domain::local_theme::LocalThemeDraft>> read_local_draft(
-    const std::filesystem::path& theme_dir, const domain::manifest::ThemeManifest& manifest);
-
 // Stores a theme made in the studio: a new one, or the next revision of a local theme. Waits for
 // another writer of the id as the install does.
 error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app_data_dir,
@@ -57,5 +50,24 @@ error::Result<InstalledThemeArtwork> read_installed_theme_artwork(
 // Everything the studio needs to edit the stored theme `theme_id`.
 error::Result<EditableInstalledTheme> read_installed_theme_for_edit(
     const std::filesystem::path& app_data_dir, std::string_view theme_id);
+
+// One version of a stored theme as the engine applies it: the manifest and, for a locally made
+// theme, the local document of that version, and a private copy of its artwork that no save can
+// change while the engine's scripts read it. The copy goes with the record.
+struct ThemeForApply {
+  domain::manifest::ThemeManifest manifest;
+  std::optional<domain::local_theme::LocalThemeDocument> local;
+  io::PrivateDir copy;
+  std::filesystem::path artwork;  // "background.<extension>" in `copy`; absent when the theme has
+                                  // no artwork file, which the engine then reports itself
+};
+
+// The theme in `theme_dir` (the library's directory of the already checked `theme_id`, links
+// followed as the engine bridge follows them) read for an apply, or none when its
+// "manifest.json" is no regular file (a preset's id). Failures: READ_THEME_FAILED,
+// INVALID_MANIFEST_JSON, the manifest's rules, THEME_ID_MISMATCH, READ_LOCAL_THEME_FAILED,
+// LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (io/io_error.h).
+error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
+    const std::filesystem::path& theme_dir, std::string_view theme_id);
 
 }  // namespace services::theme_store

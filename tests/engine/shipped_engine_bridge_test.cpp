@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/engine.h"
 #include "domain/local_theme.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
@@ -59,7 +60,7 @@ TEST_F(ShippedEngine, InstallPresetAndRestoreFromAFreshMachine) {
   ASSERT_TRUE(fresh.has_value()) << fresh.error().message;
   EXPECT_EQ(*fresh, (platform::EngineStatus{"macos", false, "inactive", false, false, "", ""}));
 
-  auto early = platform::macos::apply(shell_, "aurora-dusk", false);
+  auto early = commands::engine::apply_theme(shell_, "aurora-dusk", false);
   ASSERT_FALSE(early.has_value());
   EXPECT_EQ(early.error().code, "ENGINE_NOT_INSTALLED");
 
@@ -68,7 +69,7 @@ TEST_F(ShippedEngine, InstallPresetAndRestoreFromAFreshMachine) {
   EXPECT_TRUE(installed->success);
   EXPECT_TRUE(status(shell_)->installed);
 
-  auto preset = platform::macos::apply(shell_, "aurora-dusk", false);
+  auto preset = commands::engine::apply_theme(shell_, "aurora-dusk", false);
   ASSERT_TRUE(preset.has_value()) << preset.error().message;
   EXPECT_EQ(*preset, (EngineOperation{"apply", true, false, "已应用主题：极光暮色"}));
   auto themed = status(shell_);
@@ -120,7 +121,7 @@ TEST_F(ShippedEngine, StoredAndLocalThemesApply) {
   test_support::write_file(stored / "manifest.json", json::to_pretty(manifest));
   fs::copy_file(image, stored / "background.png");
 
-  auto downloaded = platform::macos::apply(shell_, manifest.id, false);
+  auto downloaded = commands::engine::apply_theme(shell_, manifest.id, false);
   ASSERT_TRUE(downloaded.has_value()) << downloaded.error().message;
   EXPECT_EQ(downloaded->message, "已应用主题：" + manifest.name);
   EXPECT_EQ(status(shell_)->theme_name, manifest.name);
@@ -146,7 +147,7 @@ TEST_F(ShippedEngine, StoredAndLocalThemesApply) {
   test_support::write_file(made / "theme.json", json::to_pretty(local));
   fs::copy_file(image, made / "background.png");
 
-  auto applied = platform::macos::apply(shell_, manifest.id, false);
+  auto applied = commands::engine::apply_theme(shell_, manifest.id, false);
   ASSERT_TRUE(applied.has_value()) << applied.error().message;
   EXPECT_EQ(applied->message, "已应用主题：我的主题");
   auto themed = status(shell_);

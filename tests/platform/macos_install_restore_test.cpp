@@ -93,7 +93,7 @@ TEST(MacosOperations, StatusFailureEndsEveryOperationFirst) {
   engine.status_prints("not json");
   auto install = platform::macos::install(engine.shell);
   auto restore = platform::macos::restore(engine.shell, true);
-  auto apply = platform::macos::apply(engine.shell, "some-theme", true);
+  auto apply = platform::macos::apply_gate(engine.shell, true);
   ASSERT_FALSE(install.has_value());
   ASSERT_FALSE(restore.has_value());
   ASSERT_FALSE(apply.has_value());

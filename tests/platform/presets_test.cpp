@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "io/io.h"
 #include "json/json.h"
 #include "platform/engine_fixture.h"
-#include "platform/io.h"
 #include "platform/paths.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "domain/local_theme.h"
 #include "error/codes.h"
+#include "io/io.h"
+#include "io/io_error.h"
 #include "json/json.h"
-#include "platform/io.h"
-#include "platform/io_error.h"
 #include "platform/paths.h"
 
 namespace platform::macos {
@@ -47,7 +47,7 @@ class TempFile {
   std::string& path() { return path_; }
   void commit() { committed_ = true; }
 
-  Fd fd;
+  io::Fd fd;
 
  private:
   std::string path_;
@@ -97,18 +97,18 @@ error::Result<std::string> active_theme_text(const nlohmann::json& document) {
 error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& home,
                                                  const ActiveThemePatch& patch) {
   const std::filesystem::path path = active_theme_document(home);
-  const auto read_failed = io_error(error::code::READ_ACTIVE_THEME_FAILED);
-  const auto write_failed = io_error(error::code::WRITE_ACTIVE_THEME_FAILED);
+  const auto read_failed = io::io_error(error::code::READ_ACTIVE_THEME_FAILED);
+  const auto write_failed = io::io_error(error::code::WRITE_ACTIVE_THEME_FAILED);
 
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return error::fail(read_failed(last_error()));
+  if (::lstat(path.c_str(), &info) != 0) return error::fail(read_failed(io::last_error()));
   if (!S_ISREG(info.st_mode))
     return error::fail(error::code::ACTIVE_THEME_UNAVAILABLE, kNotRegular);
   // Opened without following a link, and only as the regular file just seen: a name swapped for
   // a link or a FIFO since is refused, not followed or waited on.
-  auto bytes = read_stored_file(path, kMaxActiveThemeBytes, FinalLink::Refuse);
+  auto bytes = io::read_stored_file(path, kMaxActiveThemeBytes, io::FinalLink::Refuse);
   if (!bytes) {
-    if (bytes.error() == StoredFileFault::NotRegular) {
+    if (bytes.error() == io::StoredFileFault::NotRegular) {
       return error::fail(error::code::ACTIVE_THEME_UNAVAILABLE, kNotRegular);
     }
     return error::fail(read_failed(bytes.error()));
@@ -123,19 +123,19 @@ error::Result<error::Unit> write_active_theme_at(const std::filesystem::path& ho
   // The name keeps the engine's known prefix and the process id, and mkstemp makes it unique to
   // this write, so two applies at once never write into each other's file.
   TempFile temp(path.string() + ".kestro-theme." + std::to_string(::getpid()) + ".XXXXXX");
-  temp.fd = Fd(::mkostemp(temp.path().data(), O_CLOEXEC));
+  temp.fd = io::Fd(::mkostemp(temp.path().data(), O_CLOEXEC));
   if (!temp.fd.open()) {
     temp.commit();  // nothing was created
-    return error::fail(write_failed(last_error()));
+    return error::fail(write_failed(io::last_error()));
   }
-  if (const auto failure = write_all(temp.fd.get(), *text)) {
+  if (const auto failure = io::write_all(temp.fd.get(), *text)) {
     return error::fail(write_failed(failure));
   }
-  if (::fchmod(temp.fd.get(), 0600) != 0) return error::fail(write_failed(last_error()));
-  if (::fsync(temp.fd.get()) != 0) return error::fail(write_failed(last_error()));
-  if (!temp.fd.close()) return error::fail(write_failed(last_error()));
+  if (::fchmod(temp.fd.get(), 0600) != 0) return error::fail(write_failed(io::last_error()));
+  if (::fsync(temp.fd.get()) != 0) return error::fail(write_failed(io::last_error()));
+  if (!temp.fd.close()) return error::fail(write_failed(io::last_error()));
   if (::rename(temp.path().c_str(), path.c_str()) != 0) {
-    return error::fail(write_failed(last_error()));
+    return error::fail(write_failed(io::last_error()));
   }
   temp.commit();
   return error::Unit{};

@@ -1,19 +1,13 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "domain/json_failure.h"
-#include "domain/library_layout.h"
 #include "domain/local_theme.h"
-#include "domain/local_theme_json.h"
 #include "domain/manifest.h"
-#include "domain/manifest_json.h"
 #include "error/codes.h"
-#include "json/json.h"
-#include "platform/io.h"
-#include "platform/io_error.h"
 #include "platform/macos/active_theme.h"
 #include "platform/macos/operations.h"
 #include "platform/macos/status.h"
@@ -26,19 +20,18 @@ namespace {
 
 namespace manifest = domain::manifest;
 namespace local_theme = domain::local_theme;
-namespace layout = domain::library_layout;
 
 constexpr std::string_view kConfirmRestart = "应用主题需要重启 Kestro，未保存的输入可能丢失。";
 constexpr std::string_view kApplied = "已应用主题：";
 constexpr std::string_view kNotInstalled = "Install Nimbrel Skin before applying a theme.";
-constexpr std::string_view kThemeIdMismatch = "Stored theme ID does not match its directory.";
-constexpr std::string_view kLocalMismatch = "Stored local theme does not match its manifest.";
 
 EngineOperation applied(std::string_view name) {
   std::string message(kApplied);
   message.append(name);
   return EngineOperation::done("apply", std::move(message));
 }
+
+}  // namespace
 
 error::Result<EngineOperation> apply_preset(const ipc::ShellHandle& shell,
                                             std::string_view theme_id) {
@@ -51,62 +44,34 @@ error::Result<EngineOperation> apply_preset(const ipc::ShellHandle& shell,
   return applied(preset->name);
 }
 
-error::Result<local_theme::LocalThemeDocument> read_local_theme(
-    const std::filesystem::path& path, const manifest::ThemeManifest& stored) {
-  auto bytes = read_stored_file(path, local_theme::kMaxStoredDocumentBytes);
-  if (!bytes) return error::fail(io_error(error::code::READ_LOCAL_THEME_FAILED)(bytes.error()));
-  auto document = json::from_text<local_theme::LocalThemeDocument>(*bytes);
-  if (!document) return error::fail(domain::json_failure(document.error()));
-  if (document->id != stored.id || document->source != local_theme::kLocalSource) {
-    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH, kLocalMismatch);
-  }
-  return std::move(document).value();
-}
-
-error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
-                                            const std::filesystem::path& directory,
-                                            std::string_view theme_id) {
-  auto bytes =
-      read_stored_file(directory / layout::kManifestFileName, manifest::kMaxStoredManifestBytes);
-  if (!bytes) return error::fail(io_error(error::code::READ_THEME_FAILED)(bytes.error()));
-  auto stored = json::from_text<manifest::ThemeManifest>(*bytes);
-  if (!stored) return error::fail(domain::json_failure(stored.error()));
-  if (auto valid = stored->validate(); !valid) return error::fail(std::move(valid).error());
-  if (stored->id != theme_id) return error::fail(error::code::THEME_ID_MISMATCH, kThemeIdMismatch);
-
+error::Result<EngineOperation> apply_stored(
+    const ipc::ShellHandle& shell, const manifest::ThemeManifest& stored,
+    const std::optional<local_theme::LocalThemeDocument>& local,
+    const std::filesystem::path& artwork) {
   auto script = bundled_operation_script(shell, kImageThemeScript);
   if (!script) return error::fail(std::move(script).error());
-  // The manifest passed its rules, so its type is one of the artwork types.
-  const std::string artwork =
-      (directory /
-       layout::artwork_file_name(layout::extension_for_mime(stored->artwork.mime).value_or("")))
-          .string();
   std::vector<std::string> args = {
       script->string(),
       "--file",
-      artwork,
+      artwork.string(),
       "--name",
-      stored->name,
+      stored.name,
       "--appearance",
-      std::string(manifest::to_text(stored->appearance)),
+      std::string(manifest::to_text(stored.appearance)),
       "--safe-area",
-      std::string(manifest::to_text(stored->art.safeArea)),
+      std::string(manifest::to_text(stored.art.safeArea)),
       "--task-mode",
-      stored->art.taskMode == manifest::TaskMode::Ambient ? "ambient" : "off",
+      stored.art.taskMode == manifest::TaskMode::Ambient ? "ambient" : "off",
       "--focus-x",
-      focus_text(stored->art.focusX),
+      focus_text(stored.art.focusX),
       "--focus-y",
-      focus_text(stored->art.focusY)};
-
-  const std::filesystem::path local_path = directory / layout::kLocalDocumentFileName;
-  if (!regular_file_exists(local_path)) {
+      focus_text(stored.art.focusY)};
+  if (!local) {
     auto run = process::run_fixed(args, kOperationLimitSeconds);
     if (!run) return error::fail(std::move(run).error());
-    return applied(stored->name);
+    return applied(stored.name);
   }
 
-  auto local = read_local_theme(local_path, *stored);
-  if (!local) return error::fail(std::move(local).error());
   args.emplace_back("--no-apply");
   if (auto run = process::run_fixed(args, kOperationLimitSeconds); !run) {
     return error::fail(std::move(run).error());
@@ -121,10 +86,8 @@ error::Result<EngineOperation> apply_stored(const ipc::ShellHandle& shell,
       !run) {
     return error::fail(std::move(run).error());
   }
-  return applied(stored->name);
+  return applied(stored.name);
 }
-
-}  // namespace
 
 std::string focus_text(float value) {
   // Fixed notation with no precision gives the shortest digits that read back as the same float,
@@ -135,20 +98,15 @@ std::string focus_text(float value) {
   return std::string(buffer.data(), end.ptr);
 }
 
-error::Result<EngineOperation> apply(const ipc::ShellHandle& shell, std::string_view theme_id,
-                                     bool restart_confirmed) {
+error::Result<std::optional<EngineOperation>> apply_gate(const ipc::ShellHandle& shell,
+                                                         bool restart_confirmed) {
   auto current = status(shell);
   if (!current) return error::fail(std::move(current).error());
   if (!current->installed) return error::fail(error::code::ENGINE_NOT_INSTALLED, kNotInstalled);
   if (current->kestro_running && current->session != "active" && !restart_confirmed) {
-    return EngineOperation::confirm("apply", std::string(kConfirmRestart));
+    return std::optional(EngineOperation::confirm("apply", std::string(kConfirmRestart)));
   }
-  auto directory = app_theme_directory(shell, theme_id);
-  if (!directory) return error::fail(std::move(directory).error());
-  if (regular_file_exists(*directory / layout::kManifestFileName)) {
-    return apply_stored(shell, *directory, theme_id);
-  }
-  return apply_preset(shell, theme_id);
+  return std::optional<EngineOperation>();
 }
 
 }  // namespace platform::macos

@@ -1,8 +1,8 @@
 #include "platform/macos/status.h"
 
 #include "domain/json_failure.h"
+#include "io/io.h"
 #include "json/json.h"
-#include "platform/io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "text/utf8.h"
@@ -22,7 +22,7 @@ constexpr std::size_t kMaxVisualLayerBytes = 1024 * 1024;
 // failure when a "VERSION" is there but cannot be read (too large, not a regular file, ...).
 error::Expected<std::optional<std::string>, std::error_code> read_version(
     const std::filesystem::path& engine_root) {
-  auto bytes = read_stored_file(engine_root / "VERSION", kMaxVersionBytes);
+  auto bytes = io::read_stored_file(engine_root / "VERSION", kMaxVersionBytes);
   if (!bytes) {
     if (bytes.error() == std::errc::no_such_file_or_directory ||
         bytes.error() == std::errc::not_a_directory) {
@@ -38,7 +38,7 @@ error::Expected<std::optional<std::string>, std::error_code> read_version(
 
 bool installed_copy_counts(const std::filesystem::path& shipped_root,
                            const std::filesystem::path& installed_root) {
-  if (!regular_file_exists(installed_root / "scripts" / kStatusScript)) return false;
+  if (!io::regular_file_exists(installed_root / "scripts" / kStatusScript)) return false;
   // A "VERSION" that is there but cannot be read is no version to compare: the copy does not
   // count, even where the other copy has none.
   const auto installed = read_version(installed_root);
@@ -73,9 +73,9 @@ std::optional<std::string> engine_version(const std::filesystem::path& engine_ro
 bool visual_layer_matches(const std::filesystem::path& shipped_root,
                           const std::filesystem::path& installed_root) {
   const std::filesystem::path layer = std::filesystem::path("assets") / "nimbrel-skin.css";
-  auto shipped = read_stored_file(shipped_root / layer, kMaxVisualLayerBytes);
+  auto shipped = io::read_stored_file(shipped_root / layer, kMaxVisualLayerBytes);
   if (!shipped) return false;
-  auto installed = read_stored_file(installed_root / layer, kMaxVisualLayerBytes);
+  auto installed = io::read_stored_file(installed_root / layer, kMaxVisualLayerBytes);
   return installed && *installed == *shipped;
 }
 

@@ -47,14 +47,13 @@ WorkingDirectories working_directories(const fs::path& library, std::string_view
 error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardTheme guard) {
   // The staged files themselves were flushed as they were written; their names go to disk before
   // the theme's name can point at them.
-  platform::sync_directory(dirs.staging);
+  io::sync_directory(dirs.staging);
 
-  if (!platform::path_exists(dirs.theme)) {
+  if (!io::path_exists(dirs.theme)) {
     if (const int failure = rename_path(dirs.staging, dirs.theme)) {
-      return error::fail(
-          platform::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
+      return error::fail(io::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
     }
-    platform::sync_directory(dirs.library);
+    io::sync_directory(dirs.library);
     return error::Unit{};
   }
 
@@ -64,12 +63,12 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
 
   if (exchange_paths(dirs.staging, dirs.theme) == 0) {
     // The old tree now sits under the staging name, invisible to every reader.
-    platform::sync_directory(dirs.library);
+    io::sync_directory(dirs.library);
     std::error_code failure;
     std::filesystem::remove_all(dirs.staging, failure);
     if (failure) {
       return error::fail(
-          platform::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
+          io::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
     }
     return error::Unit{};
   }
@@ -77,40 +76,37 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
   // outside meanwhile), the two renames below decide with their usual codes.
 
   if (const int failure = rename_path(dirs.theme, dirs.backup)) {
-    return error::fail(
-        platform::io_error_with_os_number(error::code::BACKUP_THEME_FAILED, failure));
+    return error::fail(io::io_error_with_os_number(error::code::BACKUP_THEME_FAILED, failure));
   }
   if (const int failure = rename_path(dirs.staging, dirs.theme)) {
-    if (!platform::path_exists(dirs.theme)) rename_path(dirs.backup, dirs.theme);
-    return error::fail(
-        platform::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
+    if (!io::path_exists(dirs.theme)) rename_path(dirs.backup, dirs.theme);
+    return error::fail(io::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
   }
-  platform::sync_directory(dirs.library);
+  io::sync_directory(dirs.library);
   std::error_code failure;
   std::filesystem::remove_all(dirs.backup, failure);
   if (failure) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
+        io::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
   }
   return error::Unit{};
 }
 
 error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
                                             std::span<const StagedFile> files, GuardTheme guard) {
-  if (const auto failure = platform::make_directory(dirs.staging)) {
+  if (const auto failure = io::make_directory(dirs.staging)) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::CREATE_THEME_STAGING_FAILED, failure));
+        io::io_error_with_os_number(error::code::CREATE_THEME_STAGING_FAILED, failure));
   }
   auto outcome = [&]() -> error::Result<error::Unit> {
     for (const auto& file : files) {
-      if (const auto failure =
-              platform::write_file_flushed(dirs.staging / file.name, file.content)) {
-        return error::fail(platform::io_error_with_os_number(file.write_code, failure));
+      if (const auto failure = io::write_file_flushed(dirs.staging / file.name, file.content)) {
+        return error::fail(io::io_error_with_os_number(file.write_code, failure));
       }
     }
     return commit_theme(dirs, guard);
   }();
-  if (!outcome && platform::path_exists(dirs.staging)) platform::remove_tree_quietly(dirs.staging);
+  if (!outcome && io::path_exists(dirs.staging)) io::remove_tree_quietly(dirs.staging);
   return outcome;
 }
 

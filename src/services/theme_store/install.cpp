@@ -28,9 +28,9 @@ error::Result<InstalledTheme> install_verified_theme(
   }
 
   const auto library = layout::library_dir(app_data_dir);
-  if (const auto failure = platform::make_directories(library)) {
+  if (const auto failure = io::make_directories(library)) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
+        io::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held until the new theme stands: an install overlapping a local save of the same id must
@@ -54,8 +54,8 @@ error::Result<InstalledTheme> install_verified_theme(
   }
   return InstalledTheme{
       .id = manifest.id,
-      .manifestPath = platform::path_text(dirs.theme / layout::kManifestFileName),
-      .artworkPath = platform::path_text(dirs.theme / artwork_name),
+      .manifestPath = io::path_text(dirs.theme / layout::kManifestFileName),
+      .artworkPath = io::path_text(dirs.theme / artwork_name),
   };
 }
 

@@ -45,8 +45,7 @@ error::Result<bool> is_plain_directory(int dir_fd, const dirent& entry) {
   struct stat info {};
   if (::fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return false;
-    return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
+    return error::fail(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return S_ISDIR(info.st_mode);
 }
@@ -62,8 +61,7 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     if (!dir) {
       // Gone, or no longer a directory, since the library yielded it: as if it had not been there.
       if (dir.error() == ENOENT || dir.error() == ENOTDIR || dir.error() == ELOOP) return Row();
-      return error::fail(
-          platform::io_error_with_os_number(error::code::READ_THEME_FAILED, dir.error()));
+      return error::fail(io::io_error_with_os_number(error::code::READ_THEME_FAILED, dir.error()));
     }
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
@@ -103,7 +101,7 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
     return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
                        "Managed theme path cannot be a symlink: " +
-                           platform::path_text(dir.shown / layout::kLocalDocumentFileName));
+                           io::path_text(dir.shown / layout::kLocalDocumentFileName));
   }
   auto text = dir.read(layout::kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
                        error::code::READ_LOCAL_THEME_FAILED);
@@ -125,8 +123,7 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
   if (!draft) return error::fail(std::move(draft).error());
   struct stat info {};
   if (::fstat(dir.fd, &info) != 0) {
-    return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
+    return error::fail(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return InstalledThemeSummary{
       .id = manifest.id,
@@ -135,56 +132,27 @@ error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
       .artworkSha256 = manifest.artwork.sha256,
       .source = *draft ? std::string(domain::local_theme::kLocalSource) : std::string("web"),
       .revision = *draft ? (*draft)->revision : 1u,
-      .modifiedAt = platform::modified_millis(info.st_mtim),
+      .modifiedAt = io::modified_millis(info.st_mtim),
   };
-}
-
-namespace {
-
-// A theme directory given by its path, links followed as the metadata of a summary is.
-error::Expected<platform::Fd, int> open_followed(const std::filesystem::path& theme_dir) {
-  platform::Fd dir(::open(theme_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.open()) return error::unexpected(errno);
-  return dir;
-}
-
-}  // namespace
-
-error::Result<std::optional<LocalThemeDraft>> read_local_draft(
-    const std::filesystem::path& theme_dir, const ThemeManifest& manifest) {
-  auto dir = open_followed(theme_dir);
-  // No directory to open holds no "theme.json" either.
-  if (!dir) return std::optional<LocalThemeDraft>();
-  return read_local_draft_in(ThemeDir{dir->get(), theme_dir}, manifest);
-}
-
-error::Result<InstalledThemeSummary> installed_theme_summary(const std::filesystem::path& theme_dir,
-                                                             const ThemeManifest& manifest) {
-  auto dir = open_followed(theme_dir);
-  if (!dir) {
-    return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, dir.error()));
-  }
-  return summary_in(ThemeDir{dir->get(), theme_dir}, manifest);
 }
 
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir) {
   const auto library = layout::library_dir(app_data_dir);
   std::vector<InstalledThemeSummary> themes;
-  if (!platform::path_exists(library)) return themes;
+  if (!io::path_exists(library)) return themes;
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
 
   // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
-  platform::Fd library_fd(::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  io::Fd library_fd(::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!library_fd.open()) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+        io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
   std::unique_ptr<DIR, DirCloser> dir(::fdopendir(library_fd.get()));
   if (!dir) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+        io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
   // The stream owns the descriptor now and closes it with itself.
   const int fd = library_fd.release();
@@ -195,7 +163,7 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     if (entry == nullptr) {
       if (errno != 0) {
         return error::fail(
-            platform::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+            io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
       }
       break;
     }
@@ -206,7 +174,7 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     auto is_dir = is_plain_directory(fd, *entry);
     if (!is_dir) return error::fail(std::move(is_dir).error());
     if (!*is_dir) continue;
-    const std::string name = platform::path_text(std::filesystem::path(raw_name));
+    const std::string name = io::path_text(std::filesystem::path(raw_name));
 
     auto row = listed_theme(fd, std::filesystem::path(raw_name), library / raw_name, name);
     if (!row) return error::fail(std::move(row).error());

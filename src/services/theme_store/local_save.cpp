@@ -68,10 +68,10 @@ ThemeManifest local_manifest(const LocalThemeDraft& draft, const std::string& id
 // The revision stored in the theme directory of a local theme; none for a new theme.
 error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesystem::path& theme_dir,
                                                             const std::string& id) {
-  if (!platform::path_exists(theme_dir)) return std::optional<std::uint32_t>();
+  if (!io::path_exists(theme_dir)) return std::optional<std::uint32_t>();
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
   const auto file = theme_dir / layout::kLocalDocumentFileName;
-  if (!platform::path_exists(file)) {
+  if (!io::path_exists(file)) {
     return error::fail(error::code::LOCAL_THEME_EDIT_FORBIDDEN,
                        "Only locally created themes can be edited.");
   }
@@ -105,9 +105,9 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   }
 
   const auto library = layout::library_dir(app_data_dir);
-  if (const auto failure = platform::make_directories(library)) {
+  if (const auto failure = io::make_directories(library)) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
+        io::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held from reading the stored revision until the new one stands, so that every save builds
@@ -150,8 +150,8 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   return SavedLocalTheme{
       .id = id,
       .revision = revision,
-      .manifestPath = platform::path_text(dirs.theme / layout::kManifestFileName),
-      .artworkPath = platform::path_text(dirs.theme / file_name),
+      .manifestPath = io::path_text(dirs.theme / layout::kManifestFileName),
+      .artworkPath = io::path_text(dirs.theme / file_name),
   };
 }
 

@@ -14,14 +14,14 @@ error::Result<error::Unit> reject_symlink(const std::filesystem::path& path) {
 
 error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::path& path,
                                              const std::filesystem::path& shown) {
-  auto link = platform::is_symlink_at(dir_fd, path);
+  auto link = io::is_symlink_at(dir_fd, path);
   if (!link) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, link.error()));
+        io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, link.error()));
   }
   if (*link) {
     return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
-                       "Managed theme path cannot be a symlink: " + platform::path_text(shown));
+                       "Managed theme path cannot be a symlink: " + io::path_text(shown));
   }
   return error::Unit{};
 }
@@ -29,15 +29,15 @@ error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::
 error::Result<std::string> read_text_file_at(int dir_fd, const std::filesystem::path& file,
                                              std::size_t max_bytes, std::string_view code,
                                              FinalLink link, bool* refused) {
-  auto text = platform::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
+  auto text = io::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
   if (text) return std::move(text).value();
   // A directory keeps the system's word (EISDIR) in the message, but is no more a file of its
   // kind than a FIFO is.
   if (refused != nullptr &&
-      (platform::is_stored_file_fault(text.error()) || text.error() == std::errc::is_a_directory)) {
+      (io::is_stored_file_fault(text.error()) || text.error() == std::errc::is_a_directory)) {
     *refused = true;
   }
-  return error::fail(platform::io_error_with_os_number(code, text.error()));
+  return error::fail(io::io_error_with_os_number(code, text.error()));
 }
 
 }  // namespace services::theme_store

@@ -1,6 +1,6 @@
 // The theme library's own guards on the paths it manages and its reads of them, worded with its
-// codes and the number of the system's error (platform/io_error.h). The file work itself is the
-// native side's one toolkit (platform/io.h).
+// codes and the number of the system's error (io/io_error.h). The file work itself is the
+// native side's one toolkit (io/io.h).
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "error/result.h"
-#include "platform/io.h"
-#include "platform/io_error.h"
+#include "io/io.h"
+#include "io/io_error.h"
 
 namespace services::theme_store {
 
@@ -20,9 +20,9 @@ error::Result<error::Unit> reject_symlink(const std::filesystem::path& path);
 error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::path& path,
                                              const std::filesystem::path& shown);
 
-using platform::FinalLink;
+using io::FinalLink;
 
-// Reads a stored file whole through the one reader of stored files (platform/io.h): only a
+// Reads a stored file whole through the one reader of stored files (io/io.h): only a
 // regular file of at most `max_bytes`, never blocking; any failure as `code` with its text, and
 // `refused` (when given) set when the file was there but no file of its kind (too large, a
 // directory or anything else that is not a regular file). `file` is resolved against the open

@@ -24,7 +24,7 @@ using domain::manifest::ThemeManifest;
 // The theme directory of a requested id, opened once for one read.
 struct OpenTheme {
   std::filesystem::path path;
-  platform::Fd fd;
+  io::Fd fd;
 
   ThemeDir dir() const { return ThemeDir{fd.get(), path}; }
 };
@@ -42,7 +42,7 @@ error::Result<OpenTheme> open_requested_theme(const std::filesystem::path& app_d
   auto fd = open_theme_dir(AT_FDCWD, theme_dir);
   if (!fd) {
     return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, fd.error()));
+        io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, fd.error()));
   }
   return OpenTheme{std::move(theme_dir), std::move(*fd)};
 }
@@ -96,20 +96,20 @@ error::CommandError artwork_size_failure() {
 // read, from one open file.
 error::Result<std::vector<std::uint8_t>> read_artwork_file(const OpenTheme& theme,
                                                            const std::string& name) {
-  auto bytes = platform::read_stored_file_at<std::vector<std::uint8_t>>(
+  auto bytes = io::read_stored_file_at<std::vector<std::uint8_t>>(
       theme.fd.get(), name, domain::manifest::kMaxArtworkBytes, FinalLink::Refuse);
   if (!bytes) {
-    if (platform::is_stored_file_fault(bytes.error())) return error::fail(artwork_size_failure());
+    if (io::is_stored_file_fault(bytes.error())) return error::fail(artwork_size_failure());
     // The size rule comes before the read: a socket or an unreadable directory in the artwork's
     // place is no artwork at all, whatever keeps it from being opened.
     struct stat info {};
     if (::fstatat(theme.fd.get(), name.c_str(), &info, 0) != 0) {
       return error::fail(
-          platform::io_error_with_os_number(error::code::READ_THEME_ARTWORK_FAILED, errno));
+          io::io_error_with_os_number(error::code::READ_THEME_ARTWORK_FAILED, errno));
     }
     if (!artwork_size_allowed(info)) return error::fail(artwork_size_failure());
     return error::fail(
-        platform::io_error_with_os_number(error::code::READ_THEME_ARTWORK_FAILED, bytes.error()));
+        io::io_error_with_os_number(error::code::READ_THEME_ARTWORK_FAILED, bytes.error()));
   }
   if (bytes->empty()) return error::fail(artwork_size_failure());
   return std::move(bytes).value();

@@ -10,21 +10,23 @@
 namespace services::theme_store {
 
 error::Result<std::string> ThemeDir::read(std::string_view file, std::size_t max_bytes,
-                                          std::string_view code, platform::FinalLink link) const {
+                                          std::string_view code, io::FinalLink link) const {
   return read_text_file_at(fd, std::filesystem::path(file), max_bytes, code, link, &refused);
 }
 
-error::Expected<platform::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {
-  platform::Fd dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {
+  io::Fd dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!dir.open()) return error::unexpected(errno);
   return dir;
 }
 
-bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name) {
+bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name,
+                    io::FinalLink link) {
   struct stat opened {};
   struct stat named {};
   return ::fstat(dir.get(), &opened) == 0 &&
-         ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(at, name.c_str(), &named,
+                   link == io::FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 

@@ -9,7 +9,7 @@
 #include "domain/local_theme.h"
 #include "domain/manifest.h"
 #include "error/result.h"
-#include "platform/io.h"
+#include "io/io.h"
 #include "services/theme_store/records.h"
 
 namespace services::theme_store {
@@ -25,17 +25,19 @@ struct ThemeDir {
   // Reads `file` of this directory; any failure as `code` with its text.
   error::Result<std::string> read(std::string_view file, std::size_t max_bytes,
                                   std::string_view code,
-                                  platform::FinalLink link = platform::FinalLink::Refuse) const;
+                                  io::FinalLink link = io::FinalLink::Refuse) const;
 };
 
 // Opens the directory `name` (resolved against `at`) itself, not a symbolic link in its place;
 // the errno of the failure otherwise.
-error::Expected<platform::Fd, int> open_theme_dir(int at, const std::filesystem::path& name);
+error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path& name);
 
-// True while `name` (resolved against `at`) still names the open directory `dir`. A commit that
-// moved the directory away removes its files next, so a read of it that overlapped the removal
-// may have found files missing from a theme that was whole: such a read is repeated.
-bool still_in_place(const platform::Fd& dir, int at, const std::filesystem::path& name);
+// True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
+// still names the open directory `dir`. A commit that moved the directory away removes its files
+// next, so a read of it that overlapped the removal may have found files missing from a theme
+// that was whole: such a read is repeated.
+bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name,
+                    io::FinalLink link = io::FinalLink::Refuse);
 
 // How often a read is repeated for writers that keep moving the directory away; the last one
 // stands whatever it found.

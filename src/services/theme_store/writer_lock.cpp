@@ -53,7 +53,7 @@ class CloseWatch {
   }
 
  private:
-  platform::Fd fd_;
+  io::Fd fd_;
 };
 
 }  // namespace
@@ -70,16 +70,15 @@ error::Result<ThemeWriterLock> ThemeWriterLock::acquire(const std::filesystem::p
   // A file of its own per call: flock belongs to the open file, so two threads of this process
   // exclude each other exactly as two processes do. O_NOFOLLOW keeps a planted link from leading
   // out of the library; O_NONBLOCK keeps a planted FIFO from holding the thread in open().
-  platform::Fd fd(
-      ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd.open()) return error::fail(platform::io_error_with_os_number(code, errno));
+  io::Fd fd(::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd.open()) return error::fail(io::io_error_with_os_number(code, errno));
   // Watched from the first refusal on, before the lock is asked for again, so that no close in
   // between goes unseen.
   std::optional<CloseWatch> closes;
   for (;;) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return ThemeWriterLock(std::move(fd));
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return error::fail(platform::io_error_with_os_number(code, errno));
+    if (errno != EWOULDBLOCK) return error::fail(io::io_error_with_os_number(code, errno));
     if (!closes) {
       closes.emplace(file);
       continue;

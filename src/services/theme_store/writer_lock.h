@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "error/result.h"
-#include "platform/fd.h"
+#include "io/fd.h"
 #include "services/theme_store/writer_deadline.h"
 
 namespace services::theme_store {
@@ -31,9 +31,9 @@ class ThemeWriterLock {
                                                 WriterDeadline deadline);
 
  private:
-  explicit ThemeWriterLock(platform::Fd fd) : fd_(std::move(fd)) {}
+  explicit ThemeWriterLock(io::Fd fd) : fd_(std::move(fd)) {}
   // Unlocked, then closed (which alone would release the lock too).
-  platform::Fd fd_;
+  io::Fd fd_;
 };
 
 }  // namespace services::theme_store

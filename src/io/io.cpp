@@ -1,16 +1,19 @@
-#include "platform/io.h"
+#include "io/io.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "text/utf8.h"
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -155,6 +158,25 @@ void remove_tree_quietly(const std::filesystem::path& path) {
   std::filesystem::remove_all(path, ignored);
 }
 
+error::Expected<PrivateDir, std::error_code> PrivateDir::make(const std::filesystem::path& parent,
+                                                              std::string_view prefix) {
+  std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return error::unexpected(last_error());
+  return PrivateDir(std::filesystem::path(std::move(pattern)));
+}
+
+PrivateDir& PrivateDir::operator=(PrivateDir&& other) noexcept {
+  if (this != &other) {
+    if (!path_.empty()) remove_tree_quietly(path_);
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+PrivateDir::~PrivateDir() {
+  if (!path_.empty()) remove_tree_quietly(path_);
+}
+
 bool path_exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -187,4 +209,4 @@ std::string path_text(const std::filesystem::path& path) {
   return text::decode_utf8_lossy(path.native());
 }
 
-}  // namespace platform
+}  // namespace io

@@ -1,10 +1,10 @@
-#include "platform/io_error.h"
+#include "io/io_error.h"
 
 #include <string>
 
-#include "platform/io.h"
+#include "io/io.h"
 
-namespace platform {
+namespace io {
 
 error::CommandError IoError::operator()(const std::error_code& failure) const {
   return error::CommandError(code, failure.message());
@@ -24,4 +24,4 @@ error::CommandError io_error_with_os_number(std::string_view code, int errno_val
   return io_error_with_os_number(code, std::error_code(errno_value, std::system_category()));
 }
 
-}  // namespace platform
+}  // namespace io

@@ -1,7 +1,7 @@
 // The reading and writing toolkit of the native side, shared by the engine bridge and the theme
-// library: the one reader of stored files, whole-file writes that reach the disk, directories,
-// the symbolic-link test and paths as text. Failures are the system's own error codes; each
-// caller words them (platform/io_error.h) with its own code.
+// library: the one reader of stored files, whole-file writes that reach the disk, directories
+// (private temporary ones among them), the symbolic-link test and paths as text. Failures are the
+// system's own error codes; each caller words them (io/io_error.h) with its own code.
 #pragma once
 
 #include <time.h>
@@ -13,12 +13,13 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "error/expected.h"
-#include "platform/fd.h"
+#include "io/fd.h"
 
-namespace platform {
+namespace io {
 
 // Why a stored file was refused without its content being taken.
 enum class StoredFileFault {
@@ -72,6 +73,25 @@ void sync_directory(const std::filesystem::path& dir);
 // Removes a tree, ignoring the outcome.
 void remove_tree_quietly(const std::filesystem::path& path);
 
+// A directory of this user's alone (mode 0700) under a fresh name in `parent`, removed with all
+// it holds when its owner goes, whatever happened in between.
+class PrivateDir {
+ public:
+  // `prefix` begins the fresh name; the failure of mkdtemp otherwise.
+  static error::Expected<PrivateDir, std::error_code> make(const std::filesystem::path& parent,
+                                                           std::string_view prefix);
+  PrivateDir(PrivateDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  PrivateDir& operator=(PrivateDir&& other) noexcept;
+  PrivateDir(const PrivateDir&) = delete;
+  PrivateDir& operator=(const PrivateDir&) = delete;
+  ~PrivateDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit PrivateDir(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
 // Follows links; any failure counts as absent.
 bool path_exists(const std::filesystem::path& path);
 
@@ -91,7 +111,7 @@ std::uint64_t modified_millis(const struct ::timespec& mtime);
 // A path as UTF-8 text for messages, invalid bytes shown as U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 
-}  // namespace platform
+}  // namespace io
 
 template <>
-struct std::is_error_code_enum<platform::StoredFileFault> : std::true_type {};
+struct std::is_error_code_enum<io::StoredFileFault> : std::true_type {};

@@ -8,7 +8,7 @@
 
 #include "error/command_error.h"
 
-namespace platform {
+namespace io {
 
 // The engine bridge's wording: the failure's own text ("No such file or directory"), or a path
 // service's text as it came.
@@ -22,9 +22,9 @@ inline IoError io_error(std::string_view code) {
 }
 
 // The theme library's wording: the failure's text with its number ("No such file or directory
-// (os error 2)"); a stored file refused as no file of its kind (platform/io.h) keeps its text
+// (os error 2)"); a stored file refused as no file of its kind (io/io.h) keeps its text
 // alone, as it has no number of the system's.
 error::CommandError io_error_with_os_number(std::string_view code, const std::error_code& failure);
 error::CommandError io_error_with_os_number(std::string_view code, int errno_value);
 
-}  // namespace platform
+}  // namespace io

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace io {
 
 // Owns one file descriptor and closes it.
 class Fd {
@@ -43,4 +43,4 @@ class Fd {
   int fd_ = -1;
 };
 
-}  // namespace platform
+}  // namespace io

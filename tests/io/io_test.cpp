@@ -1,4 +1,4 @@
-#include "platform/io.h"
+#include "io/io.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,8 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FinalLink;
-using platform::StoredFileFault;
+using io::FinalLink;
+using io::StoredFileFault;
 
 // Each case arranges one path in a fresh directory and reads it with a bound of 16 bytes.
 struct ReadCase {
@@ -110,14 +111,14 @@ TEST(StoredFileReader, ReadsOnlyRegularFilesWithinTheBound) {
     SCOPED_TRACE(c.name);
     test_support::TempDir temp;
     const fs::path path = c.arrange(temp.path());
-    const auto read = platform::read_stored_file(path, 16, c.link);
+    const auto read = io::read_stored_file(path, 16, c.link);
     if (!c.failure) {
       ASSERT_TRUE(read) << read.error().message();
       EXPECT_EQ(*read, c.content);
     } else {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), c.failure) << read.error().message();
-      EXPECT_EQ(platform::is_stored_file_fault(read.error()),
+      EXPECT_EQ(io::is_stored_file_fault(read.error()),
                 c.failure == StoredFileFault::TooLarge || c.failure == StoredFileFault::NotRegular);
     }
   }
@@ -137,7 +138,33 @@ TEST(PathText, ReplacesEachInvalidSequence) {
       {"/\xC0\xAF", "/\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: each byte replaced
       {"/\xED\xA0\x80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::path_text(c.raw), c.text) << c.raw;
+  for (const auto& c : cases) EXPECT_EQ(io::path_text(c.raw), c.text) << c.raw;
+}
+
+TEST(PrivateDir, OwnsAFreshUserOnlyDirectoryUntilItsLastOwnerGoes) {
+  test_support::TempDir parent;
+  fs::path made;
+  std::optional<io::PrivateDir> owner;
+  {
+    auto dir = io::PrivateDir::make(parent.path(), "copy-");
+    ASSERT_TRUE(dir) << dir.error().message();
+    made = dir->path();
+    EXPECT_EQ(made.parent_path(), parent.path());
+    EXPECT_TRUE(made.filename().string().starts_with("copy-"));
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    test_support::write_file(made / "sub" / "file", "held");
+    owner.emplace(std::move(*dir));
+  }
+  // The owner it was moved from went first and took nothing with it.
+  EXPECT_TRUE(fs::exists(made / "sub" / "file"));
+  owner.reset();
+  EXPECT_FALSE(fs::exists(made));
+
+  auto refused = io::PrivateDir::make(parent.path() / "missing", "copy-");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "commands/engine.h"
 #include "domain/local_theme.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
@@ -91,11 +94,10 @@ class Apply : public ::testing::Test {
                             "' '" + dir + "/staging.$$'\nmv -f '" + dir + "/staging.$$' '" +
                             document().string() + "'");
   }
-  std::vector<std::string> image_args(const std::string& id, const std::string& name,
-                                      const char* ext = "png") const {
+  std::vector<std::string> image_args(const std::string& name, const char* ext = "png") const {
     return {engine_.script("load-image-theme-macos.sh").string(),
             "--file",
-            (theme_dir(id) / (std::string("background.") + ext)).string(),
+            std::string("background.") + ext,
             "--name",
             name,
             "--appearance",
@@ -110,6 +112,20 @@ class Apply : public ::testing::Test {
             "0.7"};
   }
 
+  // The calls, each image-script call's artwork reduced to its file name: the script is given a
+  // private copy of the artwork, outside the library and gone once the apply has returned.
+  std::vector<Call> operation_calls() const {
+    std::vector<Call> calls = engine_.operation_calls();
+    for (Call& call : calls) {
+      if (fs::path(call[0]).filename() != "load-image-theme-macos.sh") continue;
+      const fs::path artwork = call[2];
+      EXPECT_FALSE(artwork.string().starts_with(engine_.shell.app_data.string())) << artwork;
+      EXPECT_FALSE(fs::exists(artwork.parent_path())) << artwork;
+      call[2] = artwork.filename();
+    }
+    return calls;
+  }
+
   FixtureEngine engine_;
 };
 
@@ -118,7 +134,7 @@ TEST_F(Apply, NotInstalledFailsWhateverTheHost) {
     for (bool confirmed : {false, true}) {
       FixtureEngine engine;
       engine.host(running, "inactive");
-      auto result = platform::macos::apply(engine.shell, "aurora-dusk", confirmed);
+      auto result = commands::engine::apply_theme(engine.shell, "aurora-dusk", confirmed);
       ASSERT_FALSE(result.has_value());
       EXPECT_EQ(result.error(),
                 error::CommandError("ENGINE_NOT_INSTALLED",
@@ -146,7 +162,7 @@ TEST_F(Apply, ConfirmationOnlyForARunningHostOutsideItsSession) {
     FixtureEngine engine;
     engine.install_copy();
     engine.host(c.running, c.session);
-    auto result = platform::macos::apply(engine.shell, "NOT-an-id", c.confirmed);
+    auto result = commands::engine::apply_theme(engine.shell, "NOT-an-id", c.confirmed);
     if (c.asks) {
       ASSERT_TRUE(result.has_value());
       EXPECT_EQ(*result, (EngineOperation{"apply", false, true,
@@ -163,10 +179,14 @@ TEST_F(Apply, ConfirmationOnlyForARunningHostOutsideItsSession) {
 TEST_F(Apply, DownloadedThemeRunsTheImageScriptWithItsArguments) {
   const std::string name = "Aurora \"北极光\" night";
   store(stored_manifest("aurora-night", name));
-  auto result = platform::macos::apply(engine_.shell, "aurora-night", false);
+  write_file(theme_dir("aurora-night") / "background.png", "the artwork");
+  const fs::path seen = engine_.root() / "seen";
+  engine_.script_does("load-image-theme-macos.sh", "", "", 0, "cp \"$2\" '" + seen.string() + "'");
+  auto result = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(*result, (EngineOperation{"apply", true, false, "已应用主题：" + name}));
-  EXPECT_EQ(engine_.operation_calls(), std::vector<Call>{image_args("aurora-night", name)});
+  EXPECT_EQ(operation_calls(), std::vector<Call>{image_args(name)});
+  EXPECT_EQ(read_file(seen), "the artwork");
 }
 
 TEST_F(Apply, ArgumentFormsOfThePlacement) {
@@ -178,10 +198,10 @@ TEST_F(Apply, ArgumentFormsOfThePlacement) {
   manifest.appearance = domain::manifest::Appearance::Auto;
   manifest.artwork.mime = "image/jpeg";
   store(manifest);
-  ASSERT_TRUE(platform::macos::apply(engine_.shell, "placed", false).has_value());
-  const auto calls = engine_.operation_calls();
+  ASSERT_TRUE(commands::engine::apply_theme(engine_.shell, "placed", false).has_value());
+  const auto calls = operation_calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0][2], (theme_dir("placed") / "background.jpg").string());
+  EXPECT_EQ(calls[0][2], "background.jpg");
   EXPECT_EQ(calls[0][6], "auto");
   EXPECT_EQ(calls[0][8], "none");
   EXPECT_EQ(calls[0][10], "ambient");
@@ -201,13 +221,13 @@ TEST_F(Apply, LocalThemeStagesPatchesAndRestarts) {
   const std::string id = "local-0123456789ab";
   store_local(stored_manifest(id, "我的 主题"), local_document(id, "我的 主题"));
   image_script_stages(R"({"name":"staged","colors":{"glow":"#000000"},"art":{"focusX":0.3}})");
-  auto result = platform::macos::apply(engine_.shell, id, false);
+  auto result = commands::engine::apply_theme(engine_.shell, id, false);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->message, "已应用主题：我的 主题");
-  std::vector<std::string> staged = image_args(id, "我的 主题");
+  std::vector<std::string> staged = image_args("我的 主题");
   staged.push_back("--no-apply");
   EXPECT_EQ(
-      engine_.operation_calls(),
+      operation_calls(),
       (std::vector<Call>{
           staged, {engine_.script("start-nimbrel-skin-macos.sh").string(), "--restart-existing"}}));
   const auto patched = nlohmann::json::parse(read_file(document()));
@@ -241,7 +261,7 @@ TEST_F(Apply, LocalThemeFailuresStopTheSequence) {
     const fs::path doc = platform::active_theme_document(engine.shell.home);
     write_file(doc, R"({"a":1})");
     engine.script_does("load-image-theme-macos.sh", "", "cannot stage\n", 4);
-    auto result = platform::macos::apply(engine.shell, id, false);
+    auto result = commands::engine::apply_theme(engine.shell, id, false);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), error::CommandError("ENGINE_OPERATION_FAILED", "cannot stage"));
     EXPECT_EQ(read_file(doc), R"({"a":1})");
@@ -250,7 +270,7 @@ TEST_F(Apply, LocalThemeFailuresStopTheSequence) {
   {
     SCOPED_TRACE("nothing staged");
     store_local(stored_manifest(id, "n"), local_document(id, "n"));
-    auto result = platform::macos::apply(engine_.shell, id, false);
+    auto result = commands::engine::apply_theme(engine_.shell, id, false);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, "READ_ACTIVE_THEME_FAILED");
     EXPECT_EQ(engine_.operation_calls().size(), 1u);
@@ -290,6 +310,12 @@ TEST_F(Apply, StoredThemeFaultsEndBeforeAnyScript) {
          fs::create_symlink("/proc/self/mem", dir / "theme.json");
        },
        "READ_LOCAL_THEME_FAILED", "Input/output error"},
+      {"artwork is no regular file",
+       [&](const fs::path& dir) {
+         write_file(dir / "manifest.json", pretty_manifest([](ThemeManifest&) {}));
+         ASSERT_EQ(::mkfifo((dir / "background.png").c_str(), 0600), 0);
+       },
+       "READ_THEME_FAILED", "Not a regular file"},
       {"manifest is not JSON", [](const fs::path& dir) { write_file(dir / "manifest.json", "{"); },
        "INVALID_MANIFEST_JSON", ""},
       {"manifest with an undeclared member",
@@ -335,7 +361,7 @@ TEST_F(Apply, StoredThemeFaultsEndBeforeAnyScript) {
     FixtureEngine engine;
     engine.install_copy();
     c.arrange(engine.shell.app_data / "themes" / id);
-    auto result = platform::macos::apply(engine.shell, id, false);
+    auto result = commands::engine::apply_theme(engine.shell, id, false);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, c.code) << result.error().message;
     if (*c.message != '\0') {
@@ -351,14 +377,14 @@ TEST_F(Apply, PresetWhenNoManifestIsStored) {
       R"({"schemaVersion":1,"id":"dusk","name":"暮色","image":"a.png","colors":{"background":"#000000"}})");
   write_file(engine_.shipped_root() / "presets" / "dusk" / "a.png", "png");
   fs::create_directories(theme_dir("dusk"));  // a directory without a manifest is no stored theme
-  auto result = platform::macos::apply(engine_.shell, "dusk", false);
+  auto result = commands::engine::apply_theme(engine_.shell, "dusk", false);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(*result, (EngineOperation{"apply", true, false, "已应用主题：暮色"}));
   EXPECT_EQ(
       engine_.operation_calls(),
       (std::vector<Call>{{engine_.script("switch-theme-macos.sh").string(), "--id", "dusk"}}));
 
-  auto unknown = platform::macos::apply(engine_.shell, "no-such-theme", false);
+  auto unknown = commands::engine::apply_theme(engine_.shell, "no-such-theme", false);
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error(),
             error::CommandError("READ_BUNDLED_THEME_PATH_FAILED", "No such file or directory"));
@@ -373,7 +399,7 @@ TEST_F(Apply, TwoLocalAppliesAtOnceLeaveAValidDocument) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     threads.emplace_back([&, i] {
       for (int round = 0; round < 5; ++round) {
-        ok[i] = platform::macos::apply(engine_.shell, ids[i], false).has_value();
+        ok[i] = commands::engine::apply_theme(engine_.shell, ids[i], false).has_value();
         if (!ok[i]) break;
       }
     });

@@ -1,0 +1,148 @@
+// The read of a stored theme for the engine. The engine's image-theme script runs for up to 120
+// seconds and opens the artwork by its path whenever it gets to it, while a save may exchange the
+// theme directory and remove the old tree at any moment. Holding the id's writer lock for the
+// whole apply would keep every save of the theme waiting behind the engine; instead the apply reads
+// one version of the theme as every read here does (the directory opened once, every file taken
+// from it, the read repeated when a writer moved the directory away) and hands the engine a
+// private copy of that version's artwork, which no save reaches and which goes with the apply.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "domain/json_failure.h"
+#include "domain/library_layout.h"
+#include "domain/local_theme_json.h"
+#include "domain/manifest_json.h"
+#include "error/codes.h"
+#include "io/io_error.h"
+#include "json/json.h"
+#include "services/theme_store.h"
+#include "services/theme_store/theme_dir.h"
+
+namespace services::theme_store {
+
+namespace layout = domain::library_layout;
+
+namespace {
+
+using domain::local_theme::LocalThemeDocument;
+using domain::manifest::ThemeManifest;
+using Version = std::optional<ThemeForApply>;
+
+constexpr std::string_view kThemeIdMismatch = "Stored theme ID does not match its directory.";
+constexpr std::string_view kLocalMismatch = "Stored local theme does not match its manifest.";
+// How the name of each private copy's directory in the system's temporary directory begins.
+constexpr std::string_view kCopyPrefix = "kestro-theme-apply-";
+
+// The engine bridge's test of a theme's file: a regular file, links followed; any failure absent.
+bool regular_file_at(int dir, std::string_view name) {
+  struct stat info {};
+  return ::fstatat(dir, std::string(name).c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+error::Result<std::string> read_file_at(int dir, std::string_view name, std::size_t max_bytes,
+                                        std::string_view code) {
+  auto text = io::read_stored_file_at<std::string>(dir, std::filesystem::path(name), max_bytes,
+                                                   FinalLink::Follow);
+  if (!text) return error::fail(io::io_error(code)(text.error()));
+  return std::move(text).value();
+}
+
+error::Result<ThemeManifest> read_manifest(int dir, std::string_view theme_id) {
+  auto text =
+      read_file_at(dir, layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
+                   error::code::READ_THEME_FAILED);
+  if (!text) return error::fail(std::move(text).error());
+  auto manifest = ThemeManifest::parse_and_validate(*text);
+  if (!manifest) return error::fail(std::move(manifest).error());
+  if (manifest->id != theme_id) {
+    return error::fail(error::code::THEME_ID_MISMATCH, kThemeIdMismatch);
+  }
+  return std::move(*manifest);
+}
+
+// The local document of a locally made theme, used as stored once its id and source match; none
+// for a downloaded theme.
+error::Result<std::optional<LocalThemeDocument>> read_local_document(
+    int dir, const ThemeManifest& manifest) {
+  if (!regular_file_at(dir, layout::kLocalDocumentFileName)) {
+    return std::optional<LocalThemeDocument>();
+  }
+  auto text = read_file_at(dir, layout::kLocalDocumentFileName,
+                           domain::local_theme::kMaxStoredDocumentBytes,
+                           error::code::READ_LOCAL_THEME_FAILED);
+  if (!text) return error::fail(std::move(text).error());
+  auto document = json::from_text<LocalThemeDocument>(*text);
+  if (!document) return error::fail(domain::json_failure(document.error()));
+  if (document->id != manifest.id || document->source != domain::local_theme::kLocalSource) {
+    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH, kLocalMismatch);
+  }
+  return std::optional<LocalThemeDocument>(std::move(document).value());
+}
+
+// A fresh private directory holding a copy of the artwork file `name` of the open theme directory,
+// or nothing when the theme has no such file. The copy is not flushed to disk: it lives no longer
+// than the apply.
+error::Result<io::PrivateDir> copy_artwork(int dir, const std::string& name) {
+  const auto failed = io::io_error(error::code::READ_THEME_FAILED);
+  auto bytes = io::read_stored_file_at<std::string>(dir, name, domain::manifest::kMaxArtworkBytes,
+                                                    FinalLink::Follow);
+  if (!bytes && bytes.error() != std::errc::no_such_file_or_directory) {
+    return error::fail(failed(bytes.error()));
+  }
+  std::error_code failure;
+  const auto temp = std::filesystem::temp_directory_path(failure);
+  if (failure) return error::fail(failed(failure));
+  auto copy = io::PrivateDir::make(temp, kCopyPrefix);
+  if (!copy) return error::fail(failed(copy.error()));
+  if (bytes) {
+    const auto file = copy->path() / name;
+    io::Fd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.open()) return error::fail(failed(io::last_error()));
+    if (const auto written = io::write_all(out.get(), *bytes)) {
+      return error::fail(failed(written));
+    }
+    if (!out.close()) return error::fail(failed(io::last_error()));
+  }
+  return std::move(copy).value();
+}
+
+error::Result<Version> read_version(int dir, std::string_view theme_id) {
+  if (!regular_file_at(dir, layout::kManifestFileName)) return Version();
+  auto manifest = read_manifest(dir, theme_id);
+  if (!manifest) return error::fail(std::move(manifest).error());
+  auto local = read_local_document(dir, *manifest);
+  if (!local) return error::fail(std::move(local).error());
+  // The manifest passed its rules, so its type is one of the artwork types.
+  const std::string name =
+      layout::artwork_file_name(layout::extension_for_mime(manifest->artwork.mime).value_or(""));
+  auto copy = copy_artwork(dir, name);
+  if (!copy) return error::fail(std::move(copy).error());
+  auto artwork = copy->path() / name;
+  return Version(ThemeForApply{.manifest = std::move(*manifest),
+                               .local = std::move(*local),
+                               .copy = std::move(*copy),
+                               .artwork = std::move(artwork)});
+}
+
+}  // namespace
+
+error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
+    const std::filesystem::path& theme_dir, std::string_view theme_id) {
+  for (int attempt = 1;; ++attempt) {
+    // O_PATH: finding the theme's files needs no right to list the directory.
+    io::Fd dir(::open(theme_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // A directory that cannot be opened holds no manifest either: the id names a preset.
+    if (!dir.open()) return Version();
+    auto version = read_version(dir.get(), theme_id);
+    if (attempt == kReadAttempts ||
+        still_in_place(dir, AT_FDCWD, theme_dir, io::FinalLink::Follow)) {
+      return version;
+    }
+  }
+}
+
+}  // namespace services::theme_store
