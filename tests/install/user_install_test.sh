@@ -25,6 +25,14 @@ mimeapps="$home/.config/mimeapps.list"
 mkdir -p "$home/.config"
 printf '[Default Applications]\nx-scheme-handler/mailto=mail-client.desktop\n' >"$mimeapps"
 
+# A start that fails first (the application cannot open its display): the run command must say
+# so, not save a black screenshot.
+out=$(as_user env GDK_BACKEND=wayland bash "$root/scripts/run.sh" 2>&1)
+status=$?
+check "run.sh ends non-zero when the application cannot start (status $status)" test "$status" -ne 0
+check "run.sh prints the application's own error: $out" \
+  grep -qF "error while running Kestro Theme: cannot open display" <<<"$out"
+
 check "run.sh succeeds" as_user bash "$root/scripts/run.sh"
 check "the executable is installed" test -x "$prefix/bin/kestro-theme"
 check "the shipped engine is in the resource directory" \
@@ -36,16 +44,10 @@ valid_entries "$prefix"
 check "the entry starts the installed executable" \
   grep -qxF "Exec=\"$prefix/bin/kestro-theme\" %u" "$prefix/share/applications/$identifier.desktop"
 # GLib's view, as browsers ask it (xdg-mime's generic mode cannot search a home with a space).
-check "the entry is the default handler of theme links" \
-  as_user gio mime x-scheme-handler/veruriruraz | grep -qF ": $identifier.desktop"
+default_handler() { as_user gio mime x-scheme-handler/veruriruraz 2>&1 | head -n 1; }
+handled_by_entry() { [[ "$(default_handler)" == *": $identifier.desktop" ]]; }
+check "the entry is the default handler of theme links: $(default_handler)" handled_by_entry
 check "the screenshot of the installed application" test -s "$shot"
-
-# The application cannot open its display: the run command must say so, not show a black screen.
-out=$(as_user env GDK_BACKEND=wayland bash "$root/scripts/run.sh" 2>&1)
-status=$?
-check "run.sh ends non-zero when the application cannot start (status $status)" test "$status" -ne 0
-check "run.sh prints the application's own error: $out" \
-  grep -qF "error while running Kestro Theme: cannot open display" <<<"$out"
 
 installed="$tmp/installed.txt"
 cp "$prefix/share/$identifier/install_manifest.txt" "$installed"
