@@ -61,6 +61,14 @@ if ! xvfb-run -a -s "-screen 0 1280x820x24" dbus-run-session -- bash -c '
     fi
     sleep 0.2
   done
+  # The page draws its pictures after its first paint: the screenshot is the first that the next
+  # one, half a second later, no longer changes (or the last one the wait allows).
+  last=
+  while shot=$(identify -format %# "$KT_SHOT") && [[ "$shot" != "$last" ]] && ((SECONDS < end)); do
+    last=$shot
+    sleep 0.5
+    import -window root "$KT_SHOT" 2>/dev/null
+  done
   kill "$pid"
   wait "$pid" 2>/dev/null || true' run "$@" >/dev/null 2>&1; then
   if [[ -f "$app_log" ]]; then cat "$app_log" >&2; fi
