@@ -33,13 +33,47 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 shot="$root/build/screenshot.png"
-export KT_APP="$app" KT_SHOT="$shot"
+app_log="$root/build/run-app.log"
+why="$root/build/run-app.why"
+rm -f "$shot" "$app_log" "$why"
+export KT_APP="$app" KT_SHOT="$shot" KT_ID="$id" KT_LOG="$app_log" KT_WHY="$why"
+# The window carries the identifier as its class; painted, a screenshot of it shows more than a
+# blank window. The wait is bounded, and ends early when the application does.
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x820x24" dbus-run-session -- bash -c '
-  "$KT_APP" "$@" 2>/dev/null &
+if ! xvfb-run -a -s "-screen 0 1280x820x24" dbus-run-session -- bash -c '
+  painted() {
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$KT_ID\")" &&
+      import -window root "$KT_SHOT" 2>/dev/null && (($(identify -format %k "$KT_SHOT") > 100))
+  }
+  "$KT_APP" "$@" >"$KT_LOG" 2>&1 &
   pid=$!
-  sleep 4
-  import -window root "$KT_SHOT"
+  end=$((SECONDS + 30))
+  until painted; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      echo "the installed application ended with status $? before it showed its window" >"$KT_WHY"
+      exit 1
+    fi
+    if ((SECONDS >= end)); then
+      echo "the installed application showed no painted window within 30 seconds" >"$KT_WHY"
+      kill "$pid"
+      exit 1
+    fi
+    sleep 0.2
+  done
+  # The page draws its pictures after its first paint: the screenshot is the first that the next
+  # one, half a second later, no longer changes (or the last one the wait allows).
+  last=
+  while shot=$(identify -format %# "$KT_SHOT") && [[ "$shot" != "$last" ]] && ((SECONDS < end)); do
+    last=$shot
+    sleep 0.5
+    import -window root "$KT_SHOT" 2>/dev/null
+  done
   kill "$pid"
-  wait "$pid" 2>/dev/null || true' run "$@" >/dev/null 2>&1
+  wait "$pid" 2>/dev/null || true' run "$@" >/dev/null 2>&1; then
+  if [[ -f "$app_log" ]]; then cat "$app_log" >&2; fi
+  echo "run.sh: no display, and on a virtual one $(cat "$why" 2>/dev/null ||
+    echo "the installed application could not be started")" >&2
+  exit 1
+fi
 echo "no display: the installed application ran on a virtual display; screenshot of its window: $shot"

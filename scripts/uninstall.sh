@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Removes what scripts/run.sh installed into ~/.local: the files that the install listed, and the
-# application's own data folder with that list.
+# Removes what scripts/run.sh installed into ~/.local: the files that the install listed, the
+# application's own data folder with that list, and its association with theme links.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix="$HOME/.local"
@@ -15,5 +15,32 @@ while IFS= read -r file || [[ -n "$file" ]]; do
   rm -f -- "$file"
 done <"$manifest"
 rm -rf -- "$own"
-update-desktop-database -q "$prefix/share/applications" 2>/dev/null || true
+
+# The association that the run command made: its entry leaves every association list (the
+# user's other entries and associations stay), and a list left with none goes.
+entry="$id.desktop"
+for list in "${XDG_CONFIG_HOME:-$HOME/.config}/mimeapps.list" "$prefix/share/applications/mimeapps.list"; do
+  [[ -f "$list" ]] || continue
+  awk -v entry="$entry" '
+    /^[^[#][^=]*=/ {
+      key = substr($0, 1, index($0, "=") - 1)
+      value = substr($0, index($0, "=") + 1)
+      n = split(value, entries, ";")
+      kept = ""
+      for (i = 1; i <= n; i++) {
+        if (entries[i] == "" || entries[i] == entry) continue
+        kept = kept (kept == "" ? "" : ";") entries[i]
+      }
+      if (kept != "") print key "=" kept (value ~ /;$/ ? ";" : "")
+      next
+    }
+    { print }' "$list" >"$list.new"
+  if grep -q '=' "$list.new"; then mv -- "$list.new" "$list"; else rm -f -- "$list.new" "$list"; fi
+done
+apps="$prefix/share/applications"
+update-desktop-database -q "$apps" 2>/dev/null || true
+# A refreshed cache that names no type is the one that the run command made for our entry alone.
+if [[ -f "$apps/mimeinfo.cache" ]] && ! grep -q '=' "$apps/mimeinfo.cache"; then
+  rm -f -- "$apps/mimeinfo.cache"
+fi
 echo "uninstalled from $prefix"

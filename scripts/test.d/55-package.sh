@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed application: the desktop entry's Exec key, the README's run and uninstall
-# commands under a temporary home, and the Debian package (cpack) installed with apt-get into a
-# fresh Debian root, where it must start and own theme links.
+# commands under a temporary home, the Debian package (cpack) as lintian and its copyright file
+# see it, and the package installed with apt-get into a fresh Debian root, where it must start
+# and own theme links.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib-test.sh
 source "$(dirname "$0")/../lib-test.sh"
@@ -16,6 +17,8 @@ build="$root/build/release"
 rm -rf "$build/package"
 if (cd "$build" && cpack -G DEB) >"$root/build/package-cpack.log" 2>&1; then
   deb=$(echo "$build"/package/*.deb)
+  run_counted "$root/build/package-debian.log" \
+    bash "$root/tests/install/debian_files_test.sh" "$deb" "$root/build/package-lintian.log"
   work=$(mktemp -d /tmp/kt-package-XXXXXX)
   # The root's mounts live in the test's own namespace; from here they are plain folders.
   trap 'rm -rf --one-file-system "$work"' EXIT

@@ -93,6 +93,9 @@ started_with_link() {
 
 check "apt-get installs the package" \
   quiet in_root sh -c "cd /tmp && apt-get update -qq && apt-get install -y -qq ./$(basename "$deb")"
+# The interface is Chinese: without a font that has its characters every text is boxes.
+check "a font with the interface's Chinese characters comes with the package" \
+  test -n "$(in_root fc-list :lang=zh-cn family)"
 check "xdg-mime names the entry as the handler of theme links" \
   test "$(in_root xdg-mime query default x-scheme-handler/veruriruraz)" == "$identifier.desktop"
 

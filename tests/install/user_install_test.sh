@@ -1,8 +1,9 @@
 #!/bin/bash
 # The README's run and uninstall commands for a user whose home folder name needs quoting in a
 # desktop entry, with no display: the installed layout in ~/.local, its validators, the
-# registration for theme links, the screenshot of the installed application, and an uninstall
-# that leaves none of the installed files. Prints "passed failed" as its last line.
+# registration for theme links, the screenshot of the installed application, a failed start that
+# the run command reports, and an uninstall that leaves none of the installed files and no
+# association with them. Prints "passed failed" as its last line.
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -19,6 +20,19 @@ as_user() {
     HOME="$home" "$@"
 }
 
+# An association of the user's own, which the uninstall must keep.
+mimeapps="$home/.config/mimeapps.list"
+mkdir -p "$home/.config"
+printf '[Default Applications]\nx-scheme-handler/mailto=mail-client.desktop\n' >"$mimeapps"
+
+# A start that fails first (the application cannot open its display): the run command must say
+# so, not save a black screenshot.
+out=$(as_user env GDK_BACKEND=wayland bash "$root/scripts/run.sh" 2>&1)
+status=$?
+check "run.sh ends non-zero when the application cannot start (status $status)" test "$status" -ne 0
+check "run.sh prints the application's own error: $out" \
+  grep -qF "error while running Kestro Theme: cannot open display" <<<"$out"
+
 check "run.sh succeeds" as_user bash "$root/scripts/run.sh"
 check "the executable is installed" test -x "$prefix/bin/kestro-theme"
 check "the shipped engine is in the resource directory" \
@@ -30,8 +44,9 @@ valid_entries "$prefix"
 check "the entry starts the installed executable" \
   grep -qxF "Exec=\"$prefix/bin/kestro-theme\" %u" "$prefix/share/applications/$identifier.desktop"
 # GLib's view, as browsers ask it (xdg-mime's generic mode cannot search a home with a space).
-check "the entry is the default handler of theme links" \
-  as_user gio mime x-scheme-handler/veruriruraz | grep -qF ": $identifier.desktop"
+default_handler() { as_user gio mime x-scheme-handler/veruriruraz 2>&1 | head -n 1; }
+handled_by_entry() { [[ "$(default_handler)" == *": $identifier.desktop" ]]; }
+check "the entry is the default handler of theme links: $(default_handler)" handled_by_entry
 check "the screenshot of the installed application" test -s "$shot"
 
 installed="$tmp/installed.txt"
@@ -40,5 +55,11 @@ check "uninstall.sh succeeds" as_user bash "$root/scripts/uninstall.sh"
 left=$(while IFS= read -r file || [[ -n "$file" ]]; do [[ -e "$file" ]] && echo "$file"; done <"$installed")
 check "no installed file is left: $left" test -z "$left"
 check "the resource directory is gone" test ! -e "$prefix/share/$identifier"
+check "the user's own association stays" \
+  grep -qxF "x-scheme-handler/mailto=mail-client.desktop" "$mimeapps"
+check "no association or MIME cache names the removed entry" \
+  test -z "$(grep -rlF "$identifier.desktop" "$mimeapps" "$prefix/share/applications" 2>/dev/null)"
+check "nothing is left in the applications folder: $(ls -A "$prefix/share/applications" 2>&1)" \
+  test -z "$(ls -A "$prefix/share/applications" 2>/dev/null)"
 
 report
