@@ -172,7 +172,9 @@ TEST_F(ActiveTheme, JsonReaderTextIsNotTheManifestCode) {
 TEST_F(ActiveTheme, ConcurrentWritesLeaveAValidDocument) {
   stage(R"({"art":{"focusX":0.5},"name":"staged"})");
   std::vector<std::thread> writers;
-  std::vector<bool> ok(16);
+  // One byte per writer: the bits of a vector<bool> share words, and writers setting theirs at once
+  // could lose one another's.
+  std::vector<char> ok(16, 0);
   for (std::size_t i = 0; i < ok.size(); ++i) {
     writers.emplace_back([&, i] {
       ActiveThemePatch patch = sample_patch(i % 2 == 0);
@@ -181,7 +183,7 @@ TEST_F(ActiveTheme, ConcurrentWritesLeaveAValidDocument) {
     });
   }
   for (auto& writer : writers) writer.join();
-  for (bool each : ok) EXPECT_TRUE(each);
+  for (const char each : ok) EXPECT_TRUE(each);
   auto reread = nlohmann::json::parse(read_file(document()));
   const std::string quote = reread.at("quote").get<std::string>();
   EXPECT_EQ(quote.size(), 20000u);
