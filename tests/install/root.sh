@@ -45,8 +45,9 @@ mirror_for() {
 }
 
 # make_root FS LOG: debootstraps a fresh root into FS (its download of the base packages is kept
-# under build/, for a week) and hands it this machine's apt mirror, certificate bundle and name
-# servers, a policy that starts no service, and /proc, /sys and /dev.
+# under build/, for a week), makes it a mount point of its own and hands it this machine's apt
+# mirror, certificate bundle and name servers, a policy that starts no service, and /proc, /sys
+# and /dev.
 make_root() {
   local fs=$1 log=$2 mirror security cache tarball
   mirror=$(mirror_for "$release" http://deb.debian.org/debian)
@@ -71,6 +72,8 @@ make_root() {
     tail -n 20 "$log" >&2
     return 1
   fi
+  # A machine's / is a mount point: the tests that make their own mount namespace need one.
+  mount --bind "$fs" "$fs"
   cat >"$fs/etc/apt/sources.list" <<SOURCES
 deb $mirror $release main
 deb $mirror $release-updates main
