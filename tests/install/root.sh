@@ -80,6 +80,10 @@ deb $mirror $release-updates main
 deb $security $release-security main
 SOURCES
   cp /etc/resolv.conf "$fs/etc/resolv.conf"
+  # The installer writes the host names a machine knows itself by; debootstrap writes none.
+  if [[ ! -e "$fs/etc/hosts" ]]; then
+    printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$fs/etc/hosts"
+  fi
   # The authorities this machine trusts, a re-signing proxy's among them; as a local authority
   # too, so that installing ca-certificates in the root keeps them.
   if [[ -r /etc/ssl/certs/ca-certificates.crt ]]; then
