@@ -4,6 +4,8 @@
 # embedded page files. Usage: bench/cold_start.sh [ROUNDS [LABEL=APP...]] (other builds to compare)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/../scripts/node-env.sh
+source "$root/scripts/node-env.sh"
 "$root/scripts/build.sh" release
 dir="$root/build/release/src/shell"
 page_dist=$(sed -nE 's/^page_dist:(.*)$/\1/p' "$dir/page_dist.txt")

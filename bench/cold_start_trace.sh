@@ -4,6 +4,8 @@
 # (APP: another build of the test build to trace, the release build's by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/../scripts/node-env.sh
+source "$root/scripts/node-env.sh"
 "$root/scripts/build.sh" release
 app=$(realpath "${1:-$root/build/release/src/app/kestro-theme-test}")
 lib() { ldd "$app" | sed -nE "s#^\s*$1 => (\S+).*#\1#p"; }

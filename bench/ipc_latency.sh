@@ -4,6 +4,8 @@
 # display. Usage: bench/ipc_latency.sh [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/../scripts/node-env.sh
+source "$root/scripts/node-env.sh"
 "$root/scripts/build.sh" release
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

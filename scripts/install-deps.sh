@@ -5,13 +5,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+# shellcheck source=SCRIPTDIR/node-env.sh
+source "$root/scripts/node-env.sh"
+# The machine's own tools, without the locked Node.
+system_path=$(tr ':' '\n' <<<"$PATH" | grep -vxF "$kt_node_bin" | paste -sd :)
 
 mapfile -t packages < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+# The machine's npm installs the locked one (scripts/node-env.sh).
+if ! PATH=$system_path command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
@@ -21,26 +26,34 @@ if ((${#missing[@]})); then
   fi
 fi
 
-if [[ -f "$root/web/package-lock.json" ]]; then
-  stamp="$root/web/node_modules/.kt-lock-stamp"
-  if [[ ! -f "$stamp" ]] || ! cmp -s "$root/web/package-lock.json" "$stamp"; then
-    if ! (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error) >"$log" 2>&1; then
-      cat "$log" >&2
-      echo "install-deps: npm ci failed" >&2
-      exit 1
-    fi
-    cp "$root/web/package-lock.json" "$stamp"
-  fi
-fi
-
-# The application tests' WebDriver client.
-app_tests="$root/tests/app"
-stamp="$app_tests/node_modules/.kt-lock-stamp"
-if [[ ! -f "$stamp" ]] || ! cmp -s "$app_tests/package-lock.json" "$stamp"; then
-  if ! (cd "$app_tests" && npm ci --no-audit --no-fund --loglevel=error) >"$log" 2>&1; then
+# npm_install DIR WHAT: installs DIR's locked packages, unless its stamp says that this lock was
+# installed completely by this node on this machine. An install under another node differs (npm
+# leaves out the native packages that node cannot load), and one cut short is incomplete: the stamp
+# goes before an install starts and is written only after it succeeded, so a re-run repairs both.
+npm_install() {
+  local dir=$1 what=$2 want
+  local stamp="$dir/node_modules/.kt-install-stamp"
+  want="$(sha256sum <"$dir/package-lock.json" | cut -d ' ' -f 1) node $(node --version) $(uname -sm)"
+  if [[ -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then return 0; fi
+  rm -f "$stamp"
+  if ! (cd "$dir" && npm ci --no-audit --no-fund "${@:3}") >"$log" 2>&1; then
     cat "$log" >&2
-    echo "install-deps: npm ci failed for the application tests" >&2
+    echo "install-deps: npm ci failed for $what" >&2
     exit 1
   fi
-  cp "$app_tests/package-lock.json" "$stamp"
+  echo "$want" >"$stamp"
+}
+
+# The locked Node and npm, installed by the machine's own npm (Debian's, on a fresh machine).
+PATH=$system_path npm_install "$root/scripts/node" "the locked Node (scripts/node)"
+if [[ ! -x "$kt_node_bin/node" ]]; then
+  echo "install-deps: the page's tool chain needs Node $kt_node_needs or newer; the one locked in" \
+    "scripts/node is published for Linux on x64 only, and this machine is $(uname -sm)" >&2
+  exit 1
 fi
+node_check
+
+# The page's packages and the application tests' WebDriver client. Engine-strict: a package that
+# does not support this node stops the install instead of failing later in the build.
+npm_install "$root/web" "the page" --engine-strict
+npm_install "$root/tests/app" "the application tests" --engine-strict

@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Helpers for the stages of scripts/test.d (sourced, not run).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=SCRIPTDIR/node-env.sh
+source "$root/scripts/node-env.sh"
 
 # record PASSED FAILED: adds a stage's counts to the run's total.
 record() {

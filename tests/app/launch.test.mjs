@@ -175,9 +175,11 @@ describe("launch edge cases", () => {
       const second = await runLaunch([link("stopped")], 15000);
       assert.equal(second.signal, null, `the launch was still waiting after 15 s: ${second.stderr}`);
       assert.equal(second.code, 101, JSON.stringify(second));
-      assert.equal(
+      // The toolkit may say more before it (a missing accessibility bus); the product's own
+      // message is the last word.
+      assert.match(
         second.stderr,
-        "error while running Kestro Theme: the running Kestro Theme does not answer\n",
+        /(^|\n)error while running Kestro Theme: the running Kestro Theme does not answer\n$/,
       );
     } finally {
       await primary.stop();

@@ -3,6 +3,8 @@
 # tests/app/run.sh PATH_TO_kestro-theme-test. Starts its own virtual display and D-Bus session.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/../../scripts/node-env.sh
+source "$here/../../scripts/node-env.sh"
 app=$(realpath "$1")
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

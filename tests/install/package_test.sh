@@ -9,12 +9,13 @@
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=SCRIPTDIR/root.sh
+source "$(dirname "${BASH_SOURCE[0]}")/root.sh"
 deb=$(realpath "$1")
 work=$(realpath "$2")
 shot=$3
 fs="$work/root"
 log="$work/debootstrap.log"
-mirror=http://deb.debian.org/debian
 
 depends=$(dpkg-deb -f "$deb" Depends)
 check "the package declares its libraries: $depends" grep -q 'libwebkit2gtk-4.1-0' <<<"$depends"
@@ -23,43 +24,24 @@ valid_entries "$work/content/usr"
 check "the packaged entry starts /usr/bin/kestro-theme" grep -qxF "Exec=/usr/bin/kestro-theme %u" \
   "$work/content/usr/share/applications/$identifier.desktop"
 
-if ! debootstrap --variant=minbase bookworm "$fs" "$mirror" >"$log" 2>&1; then
-  tail -n 20 "$log" >&2
+if ! make_root "$fs" "$log"; then
   check "debootstrap makes a fresh root" false
   report
   exit
 fi
-cat >"$fs/etc/apt/sources.list" <<SOURCES
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb http://deb.debian.org/debian-security bookworm-security main
-SOURCES
-cp /etc/resolv.conf "$fs/etc/resolv.conf"
-# No service starts inside the root.
-printf '#!/bin/sh\nexit 101\n' >"$fs/usr/sbin/policy-rc.d"
-chmod +x "$fs/usr/sbin/policy-rc.d"
 mkdir -p "$fs/tmp/.X11-unix" "$fs/tmp/user"
-mount -t proc proc "$fs/proc"
-mount -t sysfs sys "$fs/sys"
-mount --bind /dev "$fs/dev"
 mount --bind /tmp/.X11-unix "$fs/tmp/.X11-unix"
 cp "$deb" "$fs/tmp/"
 
 # A display of our own, shared with the root through its socket.
 Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x820x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-pids_in_root() {
-  local p
-  for p in /proc/[0-9]*; do
-    [[ "$(readlink "$p/root" 2>/dev/null)" == "$fs" ]] && echo "${p#/proc/}"
-  done
-}
 stop_in_root() {
   local pids
-  pids=$(pids_in_root)
+  pids=$(pids_in_root "$fs")
   # shellcheck disable=SC2086 # one pid per word
   [[ -z "$pids" ]] || kill $pids 2>/dev/null
-  wait_for test -z "$(pids_in_root)"
+  wait_for test -z "$(pids_in_root "$fs")"
 }
 trap 'stop_in_root; kill "$xvfb" 2>/dev/null' EXIT
 # wait_for COMMAND...: COMMAND succeeds within 30 seconds.
@@ -84,7 +66,7 @@ painted() {
 # started_with_link: a process in the root runs the installed application with the link.
 started_with_link() {
   local p
-  for p in $(pids_in_root); do
+  for p in $(pids_in_root "$fs"); do
     [[ "$(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null)" == "/usr/bin/kestro-theme"$'\n'"$link" ]] &&
       return 0
   done
