@@ -217,37 +217,48 @@ TEST(Runtime, IdleBlockingThreadsRetire) {
 }
 
 TEST(Runtime, ShutdownCancelsQueuedJobsAndFinishesRunningOnes) {
-  Signal running;
-  Signal gate;
-  Outcomes<int> outcomes;
-  auto rt = std::make_unique<Runtime>(Runtime::Options{.workers = 2, .max_blocking_threads = 1});
-  auto collect = [&](error::Expected<int, JobFailure> o) { outcomes.add(std::move(o)); };
-  rt->spawn_blocking<int>(
-      [&] {
-        running.set();
-        gate.wait();
-        return 1;
-      },
-      collect);
-  ASSERT_TRUE(running.wait());
-  rt->spawn_blocking<int>([] { return 2; }, collect);
-  rt->spawn_blocking<int>([] { return 3; }, collect);
+  // Jobs queued for a free thread and jobs queued behind their turn are cancelled alike.
+  for (const bool in_turn : {false, true}) {
+    SCOPED_TRACE(in_turn ? "waiting for their turn" : "waiting for a thread");
+    Signal running;
+    Signal gate;
+    Outcomes<int> outcomes;
+    Runtime::Options options{.workers = 2};
+    if (!in_turn) options.max_blocking_threads = 1;
+    auto rt = std::make_unique<Runtime>(options);
+    auto collect = [&](error::Expected<int, JobFailure> o) { outcomes.add(std::move(o)); };
+    auto spawn = [&](std::move_only_function<int()> job) {
+      if (in_turn) {
+        rt->spawn_blocking_in_turn<int>("t", std::move(job), collect);
+      } else {
+        rt->spawn_blocking<int>(std::move(job), collect);
+      }
+    };
+    spawn([&] {
+      running.set();
+      gate.wait();
+      return 1;
+    });
+    ASSERT_TRUE(running.wait());
+    spawn([] { return 2; });
+    spawn([] { return 3; });
 
-  std::thread destroyer([&] { rt.reset(); });
-  // The queued jobs are cancelled while the running one is still held at the gate.
-  ASSERT_TRUE(outcomes.wait_for_count(2));
-  gate.set();
-  destroyer.join();
+    std::thread destroyer([&] { rt.reset(); });
+    // The queued jobs are cancelled while the running one is still held at the gate.
+    ASSERT_TRUE(outcomes.wait_for_count(2));
+    gate.set();
+    destroyer.join();
 
-  auto got = outcomes.take();
-  ASSERT_EQ(got.size(), 3u);
-  ASSERT_FALSE(got[0].has_value());
-  ASSERT_FALSE(got[1].has_value());
-  // Two workers: the two cancellations may arrive in either order.
-  std::set<std::string> cancelled = {got[0].error().describe(), got[1].error().describe()};
-  EXPECT_EQ(cancelled, (std::set<std::string>{"task 2 was cancelled", "task 3 was cancelled"}));
-  ASSERT_TRUE(got[2].has_value());
-  EXPECT_EQ(*got[2], 1);
+    auto got = outcomes.take();
+    ASSERT_EQ(got.size(), 3u);
+    ASSERT_FALSE(got[0].has_value());
+    ASSERT_FALSE(got[1].has_value());
+    // Two workers: the two cancellations may arrive in either order.
+    std::set<std::string> cancelled = {got[0].error().describe(), got[1].error().describe()};
+    EXPECT_EQ(cancelled, (std::set<std::string>{"task 2 was cancelled", "task 3 was cancelled"}));
+    ASSERT_TRUE(got[2].has_value());
+    EXPECT_EQ(*got[2], 1);
+  }
 }
 
 TEST(Runtime, JobsOfOneTurnRunOneAtATimeInOrderAndWaitWithoutAThread) {
@@ -296,41 +307,6 @@ TEST(Runtime, JobsOfOneTurnRunOneAtATimeInOrderAndWaitWithoutAThread) {
   EXPECT_EQ(order, submitted);
   EXPECT_EQ(most_inside.load(), 1);
   EXPECT_LE(rt.blocking_thread_count(), 2u);
-}
-
-TEST(Runtime, ShutdownCancelsJobsWaitingForTheirTurn) {
-  Signal running;
-  Signal gate;
-  Outcomes<int> outcomes;
-  auto rt = std::make_unique<Runtime>(Runtime::Options{.workers = 2});
-  auto collect = [&](error::Expected<int, JobFailure> o) { outcomes.add(std::move(o)); };
-  rt->spawn_blocking_in_turn<int>(
-      "t",
-      [&] {
-        running.set();
-        gate.wait();
-        return 1;
-      },
-      collect);
-  ASSERT_TRUE(running.wait());
-  rt->spawn_blocking_in_turn<int>(
-      "t", [] { return 2; }, collect);
-  rt->spawn_blocking_in_turn<int>(
-      "t", [] { return 3; }, collect);
-
-  std::thread destroyer([&] { rt.reset(); });
-  ASSERT_TRUE(outcomes.wait_for_count(2));
-  gate.set();
-  destroyer.join();
-
-  auto got = outcomes.take();
-  ASSERT_EQ(got.size(), 3u);
-  ASSERT_FALSE(got[0].has_value());
-  ASSERT_FALSE(got[1].has_value());
-  std::set<std::string> cancelled = {got[0].error().describe(), got[1].error().describe()};
-  EXPECT_EQ(cancelled, (std::set<std::string>{"task 2 was cancelled", "task 3 was cancelled"}));
-  ASSERT_TRUE(got[2].has_value());
-  EXPECT_EQ(*got[2], 1);
 }
 
 TEST(Runtime, ShutdownDrainsTasksSpawnedWhileDraining) {
