@@ -5,8 +5,9 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile, execFileSync, spawn, spawnSync } from "node:child_process";
 import { once } from "node:events";
-import { readFileSync } from "node:fs";
-import { dirname, resolve } from "node:path";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { Capabilities, WebDriver } from "selenium-webdriver";
@@ -195,24 +196,42 @@ describe("launch edge cases", () => {
     const env = { ...process.env };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
-    // Without a display a start-up that gets through its threads ends at the display.
+    // Without a display a start-up that gets through its threads ends at the display. Under a
+    // tight limit the system's libraries may already fail while they are loaded (GLib aborts,
+    // WebKit's allocator traps), before the application's first line runs: the loader's trace
+    // tells whether the run reached the application at all.
+    const traces = mkdtempSync(join(tmpdir(), "kt-start-"));
+    t.after(() => rmSync(traces, { recursive: true, force: true }));
     const start = (kib) => {
-      const run = spawnSync("bash", ["-c", `ulimit -v ${kib}; exec "$0"`, app], {
-        env,
-        encoding: "utf8",
-      });
-      return { kib, status: run.status, signal: run.signal, stderr: run.stderr };
+      const trace = join(traces, `${kib}`);
+      const run = spawnSync(
+        "bash",
+        ["-c", `ulimit -v ${kib}; LD_DEBUG=libs LD_DEBUG_OUTPUT="$1" exec "$0"`, app, trace],
+        { env, encoding: "utf8" },
+      );
+      const loaded = readdirSync(traces)
+        .filter((name) => name.startsWith(`${kib}.`))
+        .some((name) =>
+          readFileSync(join(traces, name), "utf8").includes(`transferring control: ${app}\n`),
+        );
+      return { kib, started: loaded, status: run.status, signal: run.signal, stderr: run.stderr };
     };
     const reachesDisplay = (run) => run.status === 101 && run.stderr.includes("cannot open display");
     // The lowest limit (in 16 MiB steps) at which the start-up gets as far as the display, then
     // every 2 MiB below it down to where the libraries cannot even be loaded.
     let upper = 2 * 1024 * 1024;
-    assert.ok(reachesDisplay(start(upper)), "the start-up reaches the display with 2 GiB");
+    const unbound = start(upper);
+    assert.ok(
+      unbound.started && reachesDisplay(unbound),
+      "the start-up reaches the display with 2 GiB",
+    );
     while (upper > 128 * 1024 && reachesDisplay(start(upper - 16 * 1024))) upper -= 16 * 1024;
     const runs = [];
     for (let kib = upper - 2 * 1024; kib > upper - 256 * 1024; kib -= 2 * 1024) runs.push(start(kib));
 
-    const aborted = runs.filter((run) => run.signal === "SIGABRT" || run.status === 134);
+    const aborted = runs.filter(
+      (run) => run.started && (run.signal === "SIGABRT" || run.status === 134),
+    );
     assert.deepEqual(aborted, []);
     const threadFailures = runs.filter((run) => run.status === 101 && !reachesDisplay(run));
     assert.ok(threadFailures.length > 0, JSON.stringify(runs.slice(0, 8)));
