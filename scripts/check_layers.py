@@ -4,16 +4,28 @@
 Usage: check_layers.py [LAYERS_FILE [SRC_DIR]] (default: src/layers.txt and src/ of this
 checkout). Refuses an arrows file that names an unknown module or closes a cycle, a source file
 that belongs to no module, every include of a module that its arrows do not allow, the project's
-own headers in angle brackets, and toolkit headers outside the shell's gtk_* files. Prints one
-line per refusal and, last, "modules M, files F, refused R"; exits 1 on any refusal.
+own headers in angle brackets, and toolkit headers outside the shell's gtk_* files. An include
+counts as the file that the compiler reads: a quoted one is looked up beside the including file
+first and then below src/ (its -iquote folder), with "." and ".." resolved. Prints one line per
+refusal and, last, "modules M, files F, refused R"; exits 1 on any refusal.
 """
 
+import os
 import re
 import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*("([^"]+)"|<([^>]+)>)', re.MULTILINE)
-SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"}
+# Any file may be included, so every ending that a C or C++ tool chain reads is held to the arrows:
+# those that GCC 12 or Clang 14 compile as C, C++ (the case counts: .C and .H are C++), C++ module
+# units or Objective-C, and those kept for code that is only included.
+SOURCE_SUFFIXES = {
+    ".c", ".h", ".C", ".H", ".cc", ".CC", ".cp", ".cpp", ".CPP", ".cxx", ".CXX", ".c++", ".C++",
+    ".hh", ".hp", ".hpp", ".HPP", ".hxx", ".h++", ".tcc",
+    ".cppm", ".ccm", ".cxxm", ".c++m", ".ixx",
+    ".m", ".mm", ".M",
+    ".inc", ".inl", ".ipp", ".tpp",
+}
 
 # The toolkit of the web-view shell: GTK and the libraries its headers bring in (GDK, GdkPixbuf,
 # Cairo, Pango, ATK), WebKitGTK with JavaScriptCore and libsoup, GLib, GObject and GIO. Only the
@@ -84,6 +96,23 @@ def module_of(path, modules):
     return best
 
 
+def below(src, path):
+    """PATH (absolute, or relative to the working folder) as a path below SRC with "." and ".."
+    resolved; one that lies outside SRC starts with "../" and so belongs to no module."""
+    return Path(os.path.relpath(os.path.normpath(path), src)).as_posix()
+
+
+def quoted_target(included, folder, src):
+    """The file below SRC that #include "INCLUDED" in FOLDER reads: the one beside the including
+    file, else the one below SRC; when neither exists (a header that the build generates), the
+    path below SRC. Existence is asked of the path as written, as the compiler opens it."""
+    for start in (folder, src):
+        written = os.path.join(start, included)
+        if os.path.isfile(written):
+            return below(src, written)
+    return below(src, os.path.join(src, included))
+
+
 def is_own_header(included, modules, src):
     """Whether an include names a header of the project: a file under src/, anything inside one of
     its folders, or the header of a module that has no folder (one that the build generates). A
@@ -97,6 +126,7 @@ def is_own_header(included, modules, src):
 
 def check(layers, src):
     arrows, refusals = read_arrows(layers)
+    src = Path(os.path.abspath(src))
     files = sorted(p for p in src.rglob("*") if p.is_file() and p.suffix in SOURCE_SUFFIXES)
     for file in files:
         relative = file.relative_to(src).as_posix()
@@ -107,13 +137,17 @@ def check(layers, src):
         allowed = set(arrows[owner]) | {owner}
         toolkit_file = owner == TOOLKIT_MODULE and file.name.startswith(TOOLKIT_FILE_PREFIX)
         for _, quoted, angled in INCLUDE.findall(file.read_text(errors="replace")):
-            included = quoted or angled
             shown = f'"{quoted}"' if quoted else f"<{angled}>"
-            if angled:
-                if TOOLKIT_HEADER.fullmatch(angled) and not toolkit_file:
+            if quoted:
+                included = quoted_target(quoted, file.parent, src)
+            else:
+                # Resolved as if src/ were searched for angle brackets, which the build keeps it
+                # from being, so that no spelling hides one of the project's own headers.
+                included = below(src, src / angled)
+                if TOOLKIT_HEADER.fullmatch(included) and not toolkit_file:
                     refusals.append(f"src/{relative}: includes {shown}: toolkit headers belong in "
                                     f"the shell's {TOOLKIT_FILE_PREFIX}* files")
-                if not is_own_header(angled, arrows, src):
+                if not is_own_header(included, arrows, src):
                     continue
                 refusals.append(f"src/{relative}: includes {shown}: the project's own headers are "
                                 "included in quotes")

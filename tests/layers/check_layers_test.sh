@@ -76,6 +76,41 @@ expect "a file of no module is refused" 1 "src/else/x.cpp: belongs to no module 
 fixture "$arrows" "base/a.cpp=else/x.h"
 expect "a header of no module is refused" 1 'src/base/a.cpp: includes "else/x.h", of no module'
 
+# An include is held to the arrows by the file that the compiler reads: a quoted path is looked
+# up beside the including file first and then below src/, its "." and ".." resolved, also when it
+# leaves src/ on the way or is written absolute. Each row: the including file and its one include,
+# then the refusal.
+while IFS='|' read -r spec want; do
+  fixture "$arrows" "base/a.h=" "top/b.h=" "top/part/c.h=" "$spec"
+  expect "$spec is refused" 1 "$want"
+done <<ROWS
+base/x.cpp=base/../top/b.h|src/base/x.cpp: includes "base/../top/b.h": base may not include top
+base/x.cpp=./top/b.h|src/base/x.cpp: includes "./top/b.h": base may not include top
+base/x.cpp=../top/b.h|src/base/x.cpp: includes "../top/b.h": base may not include top
+top/x.cpp=part/c.h|src/top/x.cpp: includes "part/c.h": top may not include top/part
+base/x.cpp=../../src/top/b.h|src/base/x.cpp: includes "../../src/top/b.h": base may not include top
+base/x.cpp=$work/src/top/b.h|src/base/x.cpp: includes "$work/src/top/b.h": base may not include top
+base/x.cpp=../../top/b.h|src/base/x.cpp: includes "../../top/b.h", of no module
+shell/gtk_x.cpp=<gtk/../top/b.h>|src/shell/gtk_x.cpp: includes <gtk/../top/b.h>: the project's own headers are included in quotes
+ROWS
+
+# The file beside the including one answers first, even where src/ holds one of the same path.
+fixture "$arrows" "base/a.h=" "base/top/b.h=" "top/b.h=" "top/x.cpp=b.h" \
+  "top/part/x.cpp=../../base/a.h" "base/x.cpp=top/b.h"
+expect "includes found beside the including file pass along the arrows" 0 \
+  "modules 5, files 6, refused 0"
+
+# Every file that a C or C++ compiler reads, whatever its ending: the endings that GCC and Clang
+# compile as C, C++ or Objective-C, and those kept for included code.
+for suffix in .c .h .C .H .cc .CC .cp .cpp .CPP .cxx .CXX .c++ .C++ .hh .hp .hpp .HPP .hxx .h++ \
+  .tcc .cppm .ccm .cxxm .c++m .ixx .m .mm .M .inc .inl .ipp .tpp; do
+  fixture "$arrows" "top/b.h=" "base/a$suffix=top/b.h" "stray$suffix="
+  expect "a $suffix file is held to the arrows" 1 \
+    "src/base/a$suffix: includes \"top/b.h\": base may not include top"
+  expect "a $suffix file of no module is refused" 1 \
+    "src/stray$suffix: belongs to no module of layers.txt"
+done
+
 # The project's own headers in angle brackets: the build would find them too, so the check must
 # not let them pass, whether the arrows allow the module or not.
 fixture "$arrows" "base/a.h=" "top/b.cpp=<base/a.h>"
