@@ -64,10 +64,13 @@ struct ThemeForApply {
 
 // The theme in `theme_dir` (the library's directory of the already checked `theme_id`, links
 // followed as the engine bridge follows them) read for an apply, or none when its
-// "manifest.json" is no regular file (a preset's id). Failures: READ_THEME_FAILED,
+// "manifest.json" is no regular file (a preset's id). The artwork's copy is made in a fresh
+// directory in `copies` (created when missing), after the copies of killed applies there are
+// removed. Failures: READ_THEME_FAILED (a copy that cannot be made names its place),
 // INVALID_MANIFEST_JSON, the manifest's rules, THEME_ID_MISMATCH, READ_LOCAL_THEME_FAILED,
 // LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (io/io_error.h).
 error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
-    const std::filesystem::path& theme_dir, std::string_view theme_id);
+    const std::filesystem::path& theme_dir, std::string_view theme_id,
+    const std::filesystem::path& copies);
 
 }  // namespace services::theme_store
