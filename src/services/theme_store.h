@@ -31,8 +31,10 @@ error::Result<InstalledTheme> install_verified_theme(
 
 // Every stored theme, all or nothing, in installed theme order (names by UTF-8 bytes, stable).
 // Only a theme holding a file that is no file of its kind (too large for any valid one, a
-// directory, a FIFO, a device) is left out, so that one planted file cannot hide the whole
-// library; so is an entry that vanished since the library listed it.
+// directory, a FIFO, a device, a symbolic link in place of "manifest.json" or of a "theme.json"
+// that it leads to) is left out, so that one planted file cannot hide the whole library; so is an
+// entry that vanished since the library listed it. A "theme.json" link that leads nowhere counts
+// as absent.
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir);
 

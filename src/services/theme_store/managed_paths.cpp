@@ -32,9 +32,10 @@ error::Result<std::string> read_text_file_at(int dir_fd, const std::filesystem::
   auto text = io::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
   if (text) return std::move(text).value();
   // A directory keeps the system's word (EISDIR) in the message, but is no more a file of its
-  // kind than a FIFO is.
+  // kind than a FIFO is; nor is a refused link (ELOOP), dangling, looping or not.
   if (refused != nullptr &&
-      (io::is_stored_file_fault(text.error()) || text.error() == std::errc::is_a_directory)) {
+      (io::is_stored_file_fault(text.error()) || text.error() == std::errc::is_a_directory ||
+       (link == FinalLink::Refuse && text.error() == std::errc::too_many_symbolic_link_levels))) {
     *refused = true;
   }
   return error::fail(io::io_error_with_os_number(code, text.error()));

@@ -35,7 +35,6 @@ using domain::local_theme::LocalThemeDocument;
 using domain::manifest::ThemeManifest;
 using Version = std::optional<ThemeForApply>;
 
-constexpr std::string_view kThemeIdMismatch = "Stored theme ID does not match its directory.";
 constexpr std::string_view kLocalMismatch = "Stored local theme does not match its manifest.";
 // How the name of each apply's private directory among the copies begins.
 constexpr std::string_view kCopyPrefix = "apply-";
@@ -59,12 +58,7 @@ error::Result<ThemeManifest> read_manifest(int dir, std::string_view theme_id) {
       read_file_at(dir, layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                    error::code::READ_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
-  auto manifest = ThemeManifest::parse_and_validate(*text);
-  if (!manifest) return error::fail(std::move(manifest).error());
-  if (manifest->id != theme_id) {
-    return error::fail(error::code::THEME_ID_MISMATCH, kThemeIdMismatch);
-  }
-  return std::move(*manifest);
+  return checked_manifest(*text, theme_id);
 }
 
 // The local document of a locally made theme, used as stored once its id and source match; none

@@ -80,7 +80,7 @@ const std::vector<Planted>& planted_cases() {
 
 TEST(PlantedFiles, ListingLeavesOutOnlyThatTheme) {
   auto cases = planted_cases();
-  // The listing follows a link at "manifest.json": to an endless device, say.
+  // A link at "manifest.json", to an endless device say, is no file of the library either.
   cases.push_back({"manifest a link to /dev/zero",
                    [](const fs::path& t) {
                      fs::remove(t / "manifest.json");
@@ -136,6 +136,47 @@ TEST(PlantedFiles, ReadsByIdAndTheLocalSaveFailWithTheirReadCodes) {
       EXPECT_EQ(saved.error().code, "READ_LOCAL_THEME_FAILED");
       EXPECT_EQ(saved.error().message, c.message);
     }
+  }
+}
+
+// A symbolic link in the place of a theme's "manifest.json" or "theme.json" is no file of the
+// library either: the listing leaves that theme out, a read by id refuses the link.
+TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
+  const struct {
+    const char* label;
+    const char* file;
+    const char* target;  // in the theme directory; "real" holds the file's own content
+  } cases[] = {
+      {"manifest a dangling link", "manifest.json", "nowhere"},
+      {"manifest a link to itself", "manifest.json", "manifest.json"},
+      {"manifest a link to a regular file", "manifest.json", "real"},
+      {"local document a link to a regular file", "theme.json", "real"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::TempDir temp;
+    const auto art = png(16, 16);
+    ASSERT_TRUE(
+        ts::install_verified_theme(temp.path(), web_manifest("aurora", "Aurora", art), art));
+    ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
+    const fs::path theme = temp.path() / "themes" / kLocalId;
+    fs::rename(theme / c.file, theme / "real");
+    fs::create_symlink(theme / c.target, theme / c.file);
+
+    const auto themes = ts::list_installed_themes(temp.path());
+    if (!themes) {
+      ADD_FAILURE() << themes.error().code << ": " << themes.error().message;
+    } else {
+      std::vector<std::string> ids;
+      for (const auto& theme : *themes) ids.push_back(theme.id);
+      EXPECT_EQ(ids, std::vector<std::string>{"aurora"});
+    }
+
+    const auto edit = ts::read_installed_theme_for_edit(temp.path(), kLocalId);
+    ASSERT_FALSE(edit);
+    EXPECT_EQ(edit.error(), error::CommandError("THEME_SYMLINK_FORBIDDEN",
+                                                "Managed theme path cannot be a symlink: " +
+                                                    (theme / c.file).string()));
   }
 }
 
