@@ -40,6 +40,7 @@ bool still_named(int dir, int parent, const char* name) {
 // cannot be, errno telling why: ENOENT when it is gone or no longer under its name, EWOULDBLOCK
 // when someone else holds it.
 Fd lock_directory(int parent, const char* name) {
+  // O_CLOEXEC: a script that the owner runs must not keep the lock once the owner was killed.
   Fd dir(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dir.open() && ::flock(dir.get(), LOCK_EX | LOCK_NB) == 0) {
     if (still_named(dir.get(), parent, name)) return dir;
