@@ -65,9 +65,10 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     }
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
-      // A link in its place, which every read by id refuses, is refused here too.
+      // Followed when it is a link (the entry itself was no link); one that leads nowhere is no
+      // file of its kind.
       auto text = theme.read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
-                             error::code::READ_THEME_FAILED);
+                             error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::fail(std::move(text).error());
       auto manifest = checked_manifest(*text, name);
       if (!manifest) return error::fail(std::move(manifest).error());

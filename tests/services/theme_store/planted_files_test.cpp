@@ -80,7 +80,7 @@ const std::vector<Planted>& planted_cases() {
 
 TEST(PlantedFiles, ListingLeavesOutOnlyThatTheme) {
   auto cases = planted_cases();
-  // A link at "manifest.json", to an endless device say, is no file of the library either.
+  // The listing follows a link at "manifest.json": to an endless device, say.
   cases.push_back({"manifest a link to /dev/zero",
                    [](const fs::path& t) {
                      fs::remove(t / "manifest.json");
@@ -139,18 +139,20 @@ TEST(PlantedFiles, ReadsByIdAndTheLocalSaveFailWithTheirReadCodes) {
   }
 }
 
-// A symbolic link in the place of a theme's "manifest.json" or "theme.json" is no file of the
-// library either: the listing leaves that theme out, a read by id refuses the link.
+// A link in the place of a theme's "manifest.json" that leads nowhere, or any link in the place
+// of its "theme.json", hides only that theme from the listing; a manifest linked to a regular
+// file is followed and lists. A read by id refuses every such link.
 TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
   const struct {
     const char* label;
     const char* file;
     const char* target;  // in the theme directory; "real" holds the file's own content
+    bool listed;
   } cases[] = {
-      {"manifest a dangling link", "manifest.json", "nowhere"},
-      {"manifest a link to itself", "manifest.json", "manifest.json"},
-      {"manifest a link to a regular file", "manifest.json", "real"},
-      {"local document a link to a regular file", "theme.json", "real"},
+      {"manifest a dangling link", "manifest.json", "nowhere", false},
+      {"manifest a link to itself", "manifest.json", "manifest.json", false},
+      {"manifest a link to a regular file", "manifest.json", "real", true},
+      {"local document a link to a regular file", "theme.json", "real", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -169,7 +171,9 @@ TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
     } else {
       std::vector<std::string> ids;
       for (const auto& theme : *themes) ids.push_back(theme.id);
-      EXPECT_EQ(ids, std::vector<std::string>{"aurora"});
+      const auto expected = c.listed ? std::vector<std::string>{"aurora", kLocalId}
+                                     : std::vector<std::string>{"aurora"};
+      EXPECT_EQ(ids, expected);
     }
 
     const auto edit = ts::read_installed_theme_for_edit(temp.path(), kLocalId);
