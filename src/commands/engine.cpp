@@ -31,9 +31,11 @@ error::Result<EngineOperation> apply_theme(const ipc::ShellHandle& shell, std::s
   if (*gate) return std::move(**gate);
   auto directory = platform::app_theme_directory(shell, theme_id);
   if (!directory) return error::fail(std::move(directory).error());
+  auto copies = platform::apply_copies_directory(shell);
+  if (!copies) return error::fail(std::move(copies).error());
   // The engine is handed the version read here, and its scripts a private copy of its artwork
   // that lives until they have ended (services/theme_store/read_for_apply.cpp tells why).
-  auto stored = services::theme_store::read_theme_for_apply(*directory, theme_id);
+  auto stored = services::theme_store::read_theme_for_apply(*directory, theme_id, *copies);
   if (!stored) return error::fail(std::move(stored).error());
   if (!*stored) return platform::macos::apply_preset(shell, theme_id);
   const services::theme_store::ThemeForApply& version = **stored;

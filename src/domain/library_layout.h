@@ -1,6 +1,7 @@
 // The theme library's layout on disk, shared by the theme library and the engine bridge:
 // "{app data}/themes/{id}" holds "manifest.json", "background.{png|jpg|webp}" and, for a theme
-// made in the studio, "theme.json".
+// made in the studio, "theme.json". Beside the library, "{app data}/.apply-copies" holds the
+// private copies of artwork that applies hand the engine.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,14 @@ inline constexpr std::string_view kLocalDocumentFileName = "theme.json";
 
 inline std::filesystem::path library_dir(const std::filesystem::path& app_data_dir) {
   return app_data_dir / kLibraryDirName;
+}
+
+// Hidden, and outside the library: never taken for a theme. On the library's file system, so that
+// a theme the library can hold can always be copied for an apply.
+inline constexpr std::string_view kApplyCopiesDirName = ".apply-copies";
+
+inline std::filesystem::path apply_copies_dir(const std::filesystem::path& app_data_dir) {
+  return app_data_dir / kApplyCopiesDirName;
 }
 
 // "png", "jpg" or "webp" for the three artwork types; none for anything else.

@@ -1,7 +1,6 @@
 #include "io/io.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,25 +155,6 @@ void sync_directory(const std::filesystem::path& dir) {
 void remove_tree_quietly(const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
-}
-
-error::Expected<PrivateDir, std::error_code> PrivateDir::make(const std::filesystem::path& parent,
-                                                              std::string_view prefix) {
-  std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return error::unexpected(last_error());
-  return PrivateDir(std::filesystem::path(std::move(pattern)));
-}
-
-PrivateDir& PrivateDir::operator=(PrivateDir&& other) noexcept {
-  if (this != &other) {
-    if (!path_.empty()) remove_tree_quietly(path_);
-    path_ = std::exchange(other.path_, {});
-  }
-  return *this;
-}
-
-PrivateDir::~PrivateDir() {
-  if (!path_.empty()) remove_tree_quietly(path_);
 }
 
 bool path_exists(const std::filesystem::path& path) {

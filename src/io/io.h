@@ -1,7 +1,8 @@
 // The reading and writing toolkit of the native side, shared by the engine bridge and the theme
 // library: the one reader of stored files, whole-file writes that reach the disk, directories
-// (private temporary ones among them), the symbolic-link test and paths as text. Failures are the
-// system's own error codes; each caller words them (io/io_error.h) with its own code.
+// (private ones among them, none left behind for long), the symbolic-link test and paths as text.
+// Failures are the system's own error codes; each caller words them (io/io_error.h) with its own
+// code.
 #pragma once
 
 #include <time.h>
@@ -74,13 +75,16 @@ void sync_directory(const std::filesystem::path& dir);
 void remove_tree_quietly(const std::filesystem::path& path);
 
 // A directory of this user's alone (mode 0700) under a fresh name in `parent`, removed with all
-// it holds when its owner goes, whatever happened in between.
+// it holds when its owner goes, whatever happened in between. Its owner holds an exclusive `flock`
+// on it all along, in every process alike, so that a directory whose lock nobody holds is known to
+// belong to an owner that was killed (remove_abandoned_private_dirs).
 class PrivateDir {
  public:
-  // `prefix` begins the fresh name; the failure of mkdtemp otherwise.
+  // `prefix` begins the fresh name; the failure of mkdtemp or of the lock otherwise.
   static error::Expected<PrivateDir, std::error_code> make(const std::filesystem::path& parent,
                                                            std::string_view prefix);
-  PrivateDir(PrivateDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  PrivateDir(PrivateDir&& other) noexcept
+      : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
   PrivateDir& operator=(PrivateDir&& other) noexcept;
   PrivateDir(const PrivateDir&) = delete;
   PrivateDir& operator=(const PrivateDir&) = delete;
@@ -88,9 +92,17 @@ class PrivateDir {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  explicit PrivateDir(std::filesystem::path path) : path_(std::move(path)) {}
+  PrivateDir(std::filesystem::path path, Fd lock)
+      : path_(std::move(path)), lock_(std::move(lock)) {}
   std::filesystem::path path_;
+  Fd lock_;  // the open directory, locked
 };
+
+// Removes every directory in `parent` whose name begins with `prefix` and whose owner's lock
+// (PrivateDir) nobody holds any more: those of owners killed before they could remove their own.
+// A directory still in use is left alone. Failures are ignored: what stays is tried again the
+// next time.
+void remove_abandoned_private_dirs(const std::filesystem::path& parent, std::string_view prefix);
 
 // Follows links; any failure counts as absent.
 bool path_exists(const std::filesystem::path& path);

@@ -7,6 +7,16 @@
 
 namespace platform {
 
+namespace {
+
+error::Result<std::filesystem::path> app_data_directory(const ipc::ShellHandle& shell) {
+  auto data = shell.app_data_dir();
+  if (!data) return error::fail(io::io_error(error::code::APP_DATA_PATH_FAILED)(data.error()));
+  return std::move(data).value();
+}
+
+}  // namespace
+
 error::Result<std::filesystem::path> bundled_engine_root(const ipc::ShellHandle& shell) {
   auto resources = shell.resource_dir();
   if (!resources)
@@ -26,9 +36,15 @@ error::Result<std::filesystem::path> app_theme_directory(const ipc::ShellHandle&
   if (auto valid = domain::manifest::validate_theme_id(theme_id); !valid) {
     return error::fail(std::move(valid).error());
   }
-  auto data = shell.app_data_dir();
-  if (!data) return error::fail(io::io_error(error::code::APP_DATA_PATH_FAILED)(data.error()));
+  auto data = app_data_directory(shell);
+  if (!data) return error::fail(std::move(data).error());
   return domain::library_layout::library_dir(*data) / theme_id;
+}
+
+error::Result<std::filesystem::path> apply_copies_directory(const ipc::ShellHandle& shell) {
+  auto data = app_data_directory(shell);
+  if (!data) return error::fail(std::move(data).error());
+  return domain::library_layout::apply_copies_dir(*data);
 }
 
 error::Result<std::filesystem::path> home_directory(const ipc::ShellHandle& shell) {

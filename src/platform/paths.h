@@ -22,6 +22,10 @@ error::Result<std::filesystem::path> bundled_operation_script(const ipc::ShellHa
 error::Result<std::filesystem::path> app_theme_directory(const ipc::ShellHandle& shell,
                                                          std::string_view theme_id);
 
+// Where an apply keeps the private copy of a stored theme's artwork that the engine's scripts
+// read, "{app data}/.apply-copies" (APP_DATA_PATH_FAILED); whether it exists is not checked.
+error::Result<std::filesystem::path> apply_copies_directory(const ipc::ShellHandle& shell);
+
 // The user's home directory (HOME_PATH_FAILED).
 error::Result<std::filesystem::path> home_directory(const ipc::ShellHandle& shell);
 

@@ -31,8 +31,10 @@ error::Result<InstalledTheme> install_verified_theme(
 
 // Every stored theme, all or nothing, in installed theme order (names by UTF-8 bytes, stable).
 // Only a theme holding a file that is no file of its kind (too large for any valid one, a
-// directory, a FIFO, a device) is left out, so that one planted file cannot hide the whole
-// library; so is an entry that vanished since the library listed it.
+// directory, a FIFO, a device, a symbolic link in place of "manifest.json" or of a "theme.json"
+// that it leads to) is left out, so that one planted file cannot hide the whole library; so is an
+// entry that vanished since the library listed it. A "theme.json" link that leads nowhere counts
+// as absent.
 error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     const std::filesystem::path& app_data_dir);
 
@@ -64,10 +66,13 @@ struct ThemeForApply {
 
 // The theme in `theme_dir` (the library's directory of the already checked `theme_id`, links
 // followed as the engine bridge follows them) read for an apply, or none when its
-// "manifest.json" is no regular file (a preset's id). Failures: READ_THEME_FAILED,
+// "manifest.json" is no regular file (a preset's id). The artwork's copy is made in a fresh
+// directory in `copies` (created when missing), after the copies of killed applies there are
+// removed. Failures: READ_THEME_FAILED (a copy that cannot be made names its place),
 // INVALID_MANIFEST_JSON, the manifest's rules, THEME_ID_MISMATCH, READ_LOCAL_THEME_FAILED,
 // LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (io/io_error.h).
 error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
-    const std::filesystem::path& theme_dir, std::string_view theme_id);
+    const std::filesystem::path& theme_dir, std::string_view theme_id,
+    const std::filesystem::path& copies);
 
 }  // namespace services::theme_store

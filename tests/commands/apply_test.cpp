@@ -1,7 +1,13 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,7 +125,7 @@ class Apply : public ::testing::Test {
     for (Call& call : calls) {
       if (fs::path(call[0]).filename() != "load-image-theme-macos.sh") continue;
       const fs::path artwork = call[2];
-      EXPECT_FALSE(artwork.string().starts_with(engine_.shell.app_data.string())) << artwork;
+      EXPECT_FALSE(artwork.string().starts_with(theme_dir("").string())) << artwork;
       EXPECT_FALSE(fs::exists(artwork.parent_path())) << artwork;
       call[2] = artwork.filename();
     }
@@ -207,6 +213,140 @@ TEST_F(Apply, ArgumentFormsOfThePlacement) {
   EXPECT_EQ(calls[0][10], "ambient");
   EXPECT_EQ(calls[0][12], "1");
   EXPECT_EQ(calls[0][14], "0.25");
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(Apply, StoredThemeAppliesWhateverTheTemporaryDirectory) {
+  store(stored_manifest("aurora-night", "Aurora"));
+  write_file(theme_dir("aurora-night") / "background.png", "the artwork");
+  const fs::path seen = engine_.root() / "seen";
+  engine_.script_does("load-image-theme-macos.sh", "", "", 0, "cp \"$2\" '" + seen.string() + "'");
+  write_file(engine_.root() / "a-file", "");
+  const struct {
+    const char* label;
+    fs::path tmpdir;
+  } cases[] = {
+      {"missing", engine_.root() / "missing"},
+      {"a file", engine_.root() / "a-file"},
+      {"no one may write in it", "/sys"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(seen);
+    std::optional<error::Result<EngineOperation>> result;
+    {
+      const ScopedEnv tmpdir("TMPDIR", c.tmpdir.string());
+      result.emplace(commands::engine::apply_theme(engine_.shell, "aurora-night", false));
+    }
+    if (!result->has_value()) {
+      ADD_FAILURE() << result->error().code << ": " << result->error().message;
+      continue;
+    }
+    EXPECT_EQ(read_file(seen), "the artwork");
+  }
+}
+
+TEST_F(Apply, CopyThatCannotBeMadeNamesItsPlace) {
+  store(stored_manifest("aurora-night", "Aurora"));
+  write_file(theme_dir("aurora-night") / "background.png", "the artwork");
+  const fs::path copies = engine_.shell.app_data / ".apply-copies";
+  write_file(copies, "");  // the folder's place taken by a file
+  auto result = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(),
+            error::CommandError("READ_THEME_FAILED", "Not a directory: " + copies.string()));
+  EXPECT_TRUE(engine_.operation_calls().empty());
+}
+
+// True once `file` exists; false when it did not come within `bound`.
+bool appears(const fs::path& file, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (!fs::exists(file)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(Apply, NextApplyRemovesTheCopiesOfKilledAppliesButNotOfRunningOnes) {
+  constexpr auto kBound = std::chrono::seconds(20);
+  store(stored_manifest("aurora-night", "Aurora"));
+  write_file(theme_dir("aurora-night") / "background.png", "the artwork");
+  // The temporary directory is the test's own, so that a copy left there shows too.
+  const fs::path tmp = engine_.root() / "tmp";
+  fs::create_directories(tmp);
+  const ScopedEnv tmpdir("TMPDIR", tmp.string());
+  // Each applying process says what its image script does: be killed with its apply, or hold
+  // its apply until released. The script records the artwork path it was given.
+  const fs::path ctl = engine_.control();
+  engine_.script_does("load-image-theme-macos.sh", "", "", 0,
+                      "printf '%s' \"$2\" >\"$ctl/artwork.$PPID\"\n"
+                      "case \"$(cat \"$ctl/mode.$PPID\" 2>/dev/null)\" in\n"
+                      "  kill) kill -9 $PPID; sleep 1 ;;\n"
+                      "  hold) touch \"$ctl/held.$PPID\"; while [[ ! -e \"$ctl/release\" ]]; do "
+                      "sleep 0.01; done ;;\n"
+                      "esac");
+  auto start_apply = [&](const char* mode) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      write_file(ctl / ("mode." + std::to_string(::getpid())), mode);
+      const bool ok =
+          commands::engine::apply_theme(engine_.shell, "aurora-night", false).has_value();
+      ::_exit(ok ? 0 : 1);
+    }
+    return child;
+  };
+  auto artwork_of = [&](pid_t pid) {
+    return fs::path(read_file(ctl / ("artwork." + std::to_string(pid))));
+  };
+
+  std::vector<fs::path> killed;
+  for (int i = 0; i < 3; ++i) {
+    const pid_t child = start_apply("kill");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    killed.push_back(artwork_of(child));
+    ASSERT_EQ(read_file(killed.back()), "the artwork");  // left behind by the kill
+  }
+  const pid_t running = start_apply("hold");
+  ASSERT_GT(running, 0);
+  const bool held = appears(ctl / ("held." + std::to_string(running)), kBound);
+  if (held) {
+    auto next = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
+    EXPECT_TRUE(next.has_value()) << next.error().message;
+    for (const fs::path& copy : killed) EXPECT_FALSE(fs::exists(copy.parent_path())) << copy;
+    EXPECT_EQ(read_file(artwork_of(running)), "the artwork");
+  }
+  write_file(ctl / "release", "");
+  int status = 0;
+  ASSERT_EQ(::waitpid(running, &status, 0), running);
+  ASSERT_TRUE(held) << "the running apply never reached its script";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(artwork_of(running).parent_path()));
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST(FocusText, ShortestDecimalWithoutExponent) {

@@ -1,6 +1,7 @@
 #include "io/io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -165,6 +166,29 @@ TEST(PrivateDir, OwnsAFreshUserOnlyDirectoryUntilItsLastOwnerGoes) {
   auto refused = io::PrivateDir::make(parent.path() / "missing", "copy-");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), std::errc::no_such_file_or_directory);
+}
+
+TEST(PrivateDir, AbandonedOnesGoAndHeldOnesStay) {
+  test_support::TempDir parent;
+  // A live owner's, one locked through another descriptor (an owner in another process), one of
+  // an owner that was killed (unlocked), and a directory of another name.
+  auto live = io::PrivateDir::make(parent.path(), "copy-");
+  ASSERT_TRUE(live) << live.error().message();
+  test_support::write_file(live->path() / "file", "in use");
+  const fs::path held = parent.path() / "copy-held";
+  const fs::path abandoned = parent.path() / "copy-abandoned";
+  const fs::path other = parent.path() / "other";
+  for (const fs::path& dir : {held, abandoned, other}) {
+    test_support::write_file(dir / "sub" / "file", "x");
+  }
+  const io::Fd lock(::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+
+  io::remove_abandoned_private_dirs(parent.path(), "copy-");
+  EXPECT_EQ(test_support::read_file(live->path() / "file"), "in use");
+  EXPECT_TRUE(fs::exists(held / "sub" / "file"));
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_TRUE(fs::exists(other / "sub" / "file"));
 }
 
 }  // namespace

@@ -65,21 +65,18 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
     }
     const ThemeDir theme{dir->get(), shown};
     auto summary = [&]() -> error::Result<InstalledThemeSummary> {
-      // Followed when it is a link: the entry itself was no link.
+      // Followed when it is a link (the entry itself was no link); one that leads nowhere is no
+      // file of its kind.
       auto text = theme.read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                              error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::fail(std::move(text).error());
-      auto manifest = ThemeManifest::parse_and_validate(*text);
+      auto manifest = checked_manifest(*text, name);
       if (!manifest) return error::fail(std::move(manifest).error());
-      if (manifest->id != name) {
-        return error::fail(error::code::THEME_ID_MISMATCH,
-                           "Stored theme ID does not match its directory.");
-      }
       return summary_in(theme, *manifest);
     }();
     if (attempt < kReadAttempts && !still_in_place(*dir, library_fd, entry)) continue;
-    // A file planted in a theme (endless, huge, a directory, a FIFO or a device) fails that
-    // theme's summary; the rest of the library still lists.
+    // A file planted in a theme (endless, huge, a directory, a FIFO, a device or a link) fails
+    // that theme's summary; the rest of the library still lists.
     if (!summary && theme.refused) return Row();
     if (!summary) return error::fail(std::move(summary).error());
     return Row(std::move(*summary));
@@ -99,6 +96,7 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   }
   if (S_ISLNK(info.st_mode)) {
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
+    dir.refused = true;
     return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
                        "Managed theme path cannot be a symlink: " +
                            io::path_text(dir.shown / layout::kLocalDocumentFileName));

@@ -73,13 +73,7 @@ error::Result<ThemeManifest> read_stored_manifest(const OpenTheme& theme,
   auto text = theme.dir().read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                                error::code::READ_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
-  auto manifest = ThemeManifest::parse_and_validate(*text);
-  if (!manifest) return error::fail(std::move(manifest).error());
-  if (manifest->id != theme_id) {
-    return error::fail(error::code::THEME_ID_MISMATCH,
-                       "Stored theme ID does not match its directory.");
-  }
-  return std::move(*manifest);
+  return checked_manifest(*text, theme_id);
 }
 
 bool artwork_size_allowed(const struct stat& info) {

@@ -5,9 +5,12 @@
 // one version of the theme as every read here does (the directory opened once, every file taken
 // from it, the read repeated when a writer moved the directory away) and hands the engine a
 // private copy of that version's artwork, which no save reaches and which goes with the apply.
+// The copies live beside the library, in the application's own data directory: a theme the
+// library can read can then always be applied, whatever the system's temporary directory is.
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -32,10 +35,9 @@ using domain::local_theme::LocalThemeDocument;
 using domain::manifest::ThemeManifest;
 using Version = std::optional<ThemeForApply>;
 
-constexpr std::string_view kThemeIdMismatch = "Stored theme ID does not match its directory.";
 constexpr std::string_view kLocalMismatch = "Stored local theme does not match its manifest.";
-// How the name of each private copy's directory in the system's temporary directory begins.
-constexpr std::string_view kCopyPrefix = "kestro-theme-apply-";
+// How the name of each apply's private directory among the copies begins.
+constexpr std::string_view kCopyPrefix = "apply-";
 
 // The engine bridge's test of a theme's file: a regular file, links followed; any failure absent.
 bool regular_file_at(int dir, std::string_view name) {
@@ -56,12 +58,7 @@ error::Result<ThemeManifest> read_manifest(int dir, std::string_view theme_id) {
       read_file_at(dir, layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                    error::code::READ_THEME_FAILED);
   if (!text) return error::fail(std::move(text).error());
-  auto manifest = ThemeManifest::parse_and_validate(*text);
-  if (!manifest) return error::fail(std::move(manifest).error());
-  if (manifest->id != theme_id) {
-    return error::fail(error::code::THEME_ID_MISMATCH, kThemeIdMismatch);
-  }
-  return std::move(*manifest);
+  return checked_manifest(*text, theme_id);
 }
 
 // The local document of a locally made theme, used as stored once its id and source match; none
@@ -83,34 +80,43 @@ error::Result<std::optional<LocalThemeDocument>> read_local_document(
   return std::optional<LocalThemeDocument>(std::move(document).value());
 }
 
-// A fresh private directory holding a copy of the artwork file `name` of the open theme directory,
-// or nothing when the theme has no such file. The copy is not flushed to disk: it lives no longer
-// than the apply.
-error::Result<io::PrivateDir> copy_artwork(int dir, const std::string& name) {
+// A fresh private directory in `place` holding a copy of the artwork file `name` of the open
+// theme directory, or nothing when the theme has no such file. A byte copy, not a hard link of the
+// stored file: the engine's scripts may do with the path they are given whatever they like, and a
+// link would hand them the library's own file. The copy is not flushed to disk: it lives no longer
+// than the apply, and a killed apply's copy is removed by the next one.
+error::Result<io::PrivateDir> copy_artwork(int dir, const std::string& name,
+                                           const std::filesystem::path& place) {
   const auto failed = io::io_error(error::code::READ_THEME_FAILED);
   auto bytes = io::read_stored_file_at<std::string>(dir, name, domain::manifest::kMaxArtworkBytes,
                                                     FinalLink::Follow);
   if (!bytes && bytes.error() != std::errc::no_such_file_or_directory) {
     return error::fail(failed(bytes.error()));
   }
-  std::error_code failure;
-  const auto temp = std::filesystem::temp_directory_path(failure);
-  if (failure) return error::fail(failed(failure));
-  auto copy = io::PrivateDir::make(temp, kCopyPrefix);
-  if (!copy) return error::fail(failed(copy.error()));
+  // The stored theme's own failures keep the system's text alone; the copy's name their place.
+  const auto failed_at = [&](const std::error_code& failure, const std::filesystem::path& where) {
+    return failed(failure.message() + ": " + io::path_text(where));
+  };
+  if (::mkdir(place.c_str(), 0700) != 0 && errno != EEXIST) {
+    return error::fail(failed_at(io::last_error(), place));
+  }
+  io::remove_abandoned_private_dirs(place, kCopyPrefix);
+  auto copy = io::PrivateDir::make(place, kCopyPrefix);
+  if (!copy) return error::fail(failed_at(copy.error(), place));
   if (bytes) {
     const auto file = copy->path() / name;
     io::Fd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!out.open()) return error::fail(failed(io::last_error()));
+    if (!out.open()) return error::fail(failed_at(io::last_error(), file));
     if (const auto written = io::write_all(out.get(), *bytes)) {
-      return error::fail(failed(written));
+      return error::fail(failed_at(written, file));
     }
-    if (!out.close()) return error::fail(failed(io::last_error()));
+    if (!out.close()) return error::fail(failed_at(io::last_error(), file));
   }
   return std::move(copy).value();
 }
 
-error::Result<Version> read_version(int dir, std::string_view theme_id) {
+error::Result<Version> read_version(int dir, std::string_view theme_id,
+                                    const std::filesystem::path& copies) {
   if (!regular_file_at(dir, layout::kManifestFileName)) return Version();
   auto manifest = read_manifest(dir, theme_id);
   if (!manifest) return error::fail(std::move(manifest).error());
@@ -119,7 +125,7 @@ error::Result<Version> read_version(int dir, std::string_view theme_id) {
   // The manifest passed its rules, so its type is one of the artwork types.
   const std::string name =
       layout::artwork_file_name(layout::extension_for_mime(manifest->artwork.mime).value_or(""));
-  auto copy = copy_artwork(dir, name);
+  auto copy = copy_artwork(dir, name, copies);
   if (!copy) return error::fail(std::move(copy).error());
   auto artwork = copy->path() / name;
   return Version(ThemeForApply{.manifest = std::move(*manifest),
@@ -131,13 +137,14 @@ error::Result<Version> read_version(int dir, std::string_view theme_id) {
 }  // namespace
 
 error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
-    const std::filesystem::path& theme_dir, std::string_view theme_id) {
+    const std::filesystem::path& theme_dir, std::string_view theme_id,
+    const std::filesystem::path& copies) {
   for (int attempt = 1;; ++attempt) {
     // O_PATH: finding the theme's files needs no right to list the directory.
     io::Fd dir(::open(theme_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // A directory that cannot be opened holds no manifest either: the id names a preset.
     if (!dir.open()) return Version();
-    auto version = read_version(dir.get(), theme_id);
+    auto version = read_version(dir.get(), theme_id, copies);
     if (attempt == kReadAttempts ||
         still_in_place(dir, AT_FDCWD, theme_dir, io::FinalLink::Follow)) {
       return version;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
+#include "error/codes.h"
 #include "services/theme_store/managed_paths.h"
 
 namespace services::theme_store {
@@ -28,6 +30,17 @@ bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name
          ::fstatat(at, name.c_str(), &named,
                    link == io::FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+error::Result<domain::manifest::ThemeManifest> checked_manifest(std::string_view text,
+                                                                std::string_view theme_id) {
+  auto manifest = domain::manifest::ThemeManifest::parse_and_validate(text);
+  if (!manifest) return error::fail(std::move(manifest).error());
+  if (manifest->id != theme_id) {
+    return error::fail(error::code::THEME_ID_MISMATCH,
+                       "Stored theme ID does not match its directory.");
+  }
+  return std::move(*manifest);
 }
 
 }  // namespace services::theme_store

@@ -19,7 +19,7 @@ struct ThemeDir {
   int fd;
   const std::filesystem::path& shown;
   // Set when a file of the theme was refused as no file of its kind (too large, not a regular
-  // file: a directory, a FIFO, a device).
+  // file: a directory, a FIFO, a device; a symbolic link in its place).
   mutable bool refused = false;
 
   // Reads `file` of this directory; any failure as `code` with its text.
@@ -42,6 +42,11 @@ bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name
 // How often a read is repeated for writers that keep moving the directory away; the last one
 // stands whatever it found.
 inline constexpr int kReadAttempts = 16;
+
+// A stored "manifest.json" as read: decoded, checked by its rules, and its id that of the
+// directory it stands in (THEME_ID_MISMATCH otherwise). Every read of a stored theme checks it so.
+error::Result<domain::manifest::ThemeManifest> checked_manifest(std::string_view text,
+                                                                std::string_view theme_id);
 
 // The summary and the local draft of an open theme directory.
 error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,

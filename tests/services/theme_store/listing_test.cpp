@@ -156,12 +156,6 @@ TEST_F(Listing, OneFaultyThemeFailsTheWholeListing) {
          write(t / "theme.json", text);
        },
        "LOCAL_THEME_ID_MISMATCH", "Stored local theme metadata does not match its manifest."},
-      {"local document that is a link",
-       [](const fs::path& t) {
-         fs::rename(t / "theme.json", t / "real.json");
-         fs::create_symlink(t / "real.json", t / "theme.json");
-       },
-       "THEME_SYMLINK_FORBIDDEN", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -139,6 +139,51 @@ TEST(PlantedFiles, ReadsByIdAndTheLocalSaveFailWithTheirReadCodes) {
   }
 }
 
+// A link in the place of a theme's "manifest.json" that leads nowhere, or any link in the place
+// of its "theme.json", hides only that theme from the listing; a manifest linked to a regular
+// file is followed and lists. A read by id refuses every such link.
+TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
+  const struct {
+    const char* label;
+    const char* file;
+    const char* target;  // in the theme directory; "real" holds the file's own content
+    bool listed;
+  } cases[] = {
+      {"manifest a dangling link", "manifest.json", "nowhere", false},
+      {"manifest a link to itself", "manifest.json", "manifest.json", false},
+      {"manifest a link to a regular file", "manifest.json", "real", true},
+      {"local document a link to a regular file", "theme.json", "real", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::TempDir temp;
+    const auto art = png(16, 16);
+    ASSERT_TRUE(
+        ts::install_verified_theme(temp.path(), web_manifest("aurora", "Aurora", art), art));
+    ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
+    const fs::path theme = temp.path() / "themes" / kLocalId;
+    fs::rename(theme / c.file, theme / "real");
+    fs::create_symlink(theme / c.target, theme / c.file);
+
+    const auto themes = ts::list_installed_themes(temp.path());
+    if (!themes) {
+      ADD_FAILURE() << themes.error().code << ": " << themes.error().message;
+    } else {
+      std::vector<std::string> ids;
+      for (const auto& theme : *themes) ids.push_back(theme.id);
+      const auto expected = c.listed ? std::vector<std::string>{"aurora", kLocalId}
+                                     : std::vector<std::string>{"aurora"};
+      EXPECT_EQ(ids, expected);
+    }
+
+    const auto edit = ts::read_installed_theme_for_edit(temp.path(), kLocalId);
+    ASSERT_FALSE(edit);
+    EXPECT_EQ(edit.error(), error::CommandError("THEME_SYMLINK_FORBIDDEN",
+                                                "Managed theme path cannot be a symlink: " +
+                                                    (theme / c.file).string()));
+  }
+}
+
 // The bound of a stored manifest is no tighter than what the library writes: a manifest that
 // arrived at its download limit, with the longest list that indentation lengthens most.
 TEST(StoredManifestBound, HoldsTheIndentedFormOfTheLargestArrivingManifest) {
