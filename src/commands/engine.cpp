@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "commands/turns.h"
 #include "platform/macos/operations.h"
 #include "platform/macos/status.h"
 #include "platform/paths.h"
@@ -21,7 +22,7 @@ void engine_status(const Context& context, Done<EngineStatus> done) {
 void install_engine(const Context& context, Done<EngineOperation> done) {
   run_blocking<EngineOperation>(
       context, kTaskFailed, [shell = context.shell] { return platform::macos::install(*shell); },
-      std::move(done));
+      std::move(done), engine_turn());
 }
 
 error::Result<EngineOperation> apply_theme(const ipc::ShellHandle& shell, std::string_view theme_id,
@@ -49,7 +50,7 @@ void apply_installed_theme(const Context& context, std::string theme_id, bool re
       [shell = context.shell, theme_id = std::move(theme_id), restart_confirmed] {
         return apply_theme(*shell, theme_id, restart_confirmed);
       },
-      std::move(done));
+      std::move(done), engine_turn());
 }
 
 void restore_official_appearance(const Context& context, bool restart_confirmed,
@@ -59,7 +60,7 @@ void restore_official_appearance(const Context& context, bool restart_confirmed,
       [shell = context.shell, restart_confirmed] {
         return platform::macos::restore(*shell, restart_confirmed);
       },
-      std::move(done));
+      std::move(done), engine_turn());
 }
 
 }  // namespace commands::engine

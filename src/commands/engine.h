@@ -1,5 +1,6 @@
 // The engine commands: status, install, apply and restore, each one engine operation run on the
-// blocking pool.
+// blocking pool. Install, apply and restore run one at a time, in the engine's turn
+// (commands/turns.h); the status answers at once, whatever else runs.
 #pragma once
 
 #include <string>

@@ -73,11 +73,4 @@ void save_local_theme(const Context& context, domain::local_theme::LocalThemeDra
 // The per-user application data directory from the shell's path service.
 error::Result<std::filesystem::path> app_data_dir(const Context& context);
 
-// The turn that the writers of theme `id` (its installs and local saves) take in this process.
-// They would only wait for one another on the theme's lock: in turn, the writers waiting for a
-// lock that another process holds take one thread of the blocking pool between them, and the
-// pool stays free for every other command. Each writer's wait for the lock is reckoned from its
-// call (services::theme_store::writer_deadline), so that its time in the queue counts too.
-std::string writer_turn(std::string_view id);
-
 }  // namespace commands::themes

@@ -1,4 +1,5 @@
 #include "commands/themes.h"
+#include "commands/turns.h"
 #include "commands/utf8_check.h"
 #include "domain/artwork_bytes.h"
 #include "domain/manifest_json.h"

@@ -1,4 +1,5 @@
 #include "commands/themes.h"
+#include "commands/turns.h"
 #include "error/codes.h"
 #include "services/theme_store.h"
 
@@ -33,10 +34,6 @@ void run_in_library(const Context& context, std::string_view task_failure_code, 
 }
 
 }  // namespace
-
-std::string writer_turn(std::string_view id) {
-  return "theme writer " + std::string(id);
-}
 
 void list_installed_themes(const Context& context,
                            Done<std::vector<ts::InstalledThemeSummary>> done) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/answers.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "json/json.h"
@@ -28,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace ts = services::theme_store;
 using namespace store_fixture;
-using Clock = std::chrono::steady_clock;
+using test_support::Answers;
+using Clock = Answers::Clock;
 using namespace std::chrono_literals;
 
 std::string save_arguments(const domain::local_theme::LocalThemeDraft& d, const Bytes& image) {
@@ -36,58 +38,6 @@ std::string save_arguments(const domain::local_theme::LocalThemeDraft& d, const 
   json::write_byte_list(out, image);
   return out + "}";
 }
-
-// The answers of calls sent at once, with the time each took from its sending.
-class Answers {
- public:
-  struct Entry {
-    std::string label;
-    ipc::Answer answer;
-    Clock::duration took;
-  };
-
-  ipc::Responder expect(std::string label) {
-    const auto sent = Clock::now();
-    {
-      std::lock_guard lock(mutex_);
-      ++expected_;
-    }
-    return [this, label = std::move(label), sent](ipc::Answer answer) {
-      {
-        std::lock_guard lock(mutex_);
-        entries_.push_back({label, std::move(answer), Clock::now() - sent});
-      }
-      changed_.notify_all();
-    };
-  }
-
-  // Waits until `count` answers with `label` have come, or `until` has passed.
-  bool wait_for(const std::string& label, std::size_t count, Clock::time_point until) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, until, [&] { return with_label(label) >= count; });
-  }
-  bool wait_for_all(Clock::time_point until) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, until, [&] { return entries_.size() == expected_; });
-  }
-
-  std::vector<Entry> entries() {
-    std::lock_guard lock(mutex_);
-    return entries_;
-  }
-
- private:
-  std::size_t with_label(const std::string& label) const {
-    std::size_t n = 0;
-    for (const auto& e : entries_) n += e.label == label ? 1 : 0;
-    return n;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Entry> entries_;
-  std::size_t expected_ = 0;
-};
 
 TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
   constexpr int kWaitingSaves = 80;
