@@ -14,6 +14,7 @@
 #include "domain/manifest.h"
 #include "error/result.h"
 #include "services/theme_store/records.h"
+#include "services/theme_store/writer_wait.h"
 
 namespace commands::themes {
 
@@ -76,8 +77,11 @@ error::Result<std::filesystem::path> app_data_dir(const Context& context);
 // The turn that the writers of theme `id` (its installs and local saves) take in this process.
 // They would only wait for one another on the theme's lock: in turn, the writers waiting for a
 // lock that another process holds take one thread of the blocking pool between them, and the
-// pool stays free for every other command. Each writer's wait for the lock is reckoned from its
-// call (services::theme_store::writer_deadline), so that its time in the queue counts too.
+// pool stays free for every other command.
 std::string writer_turn(std::string_view id);
+
+// How a writer called now waits for its theme's lock: asked at the call, so that a holder that
+// keeps the lock while the writer is queued counts against it too, with the context's bound.
+services::theme_store::WriterWait writer_wait(const Context& context);
 
 }  // namespace commands::themes
