@@ -180,8 +180,10 @@ TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
     send("engine_status", "{}", others[3]);
     const auto others_until = Clock::now() + 60s;
     for (const auto& label : others) answers.wait_for(label, 1, others_until);
-    for (const auto& e : answers.entries())
+    for (const auto& e : answers.entries()) {
       saves_answered_before_release += e.label == "waiting save";
+    }
+    EXPECT_TRUE(holder.still_holding()) << "the stopped writer was ended from outside the test";
     holder.release();
     ASSERT_TRUE(answers.wait_for_all(Clock::now() + 60s));
   }
@@ -242,6 +244,7 @@ TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
       // Waiting the bound once per queued save would take far longer than this; past it the
       // writer is let go, and the saves that still wait are stored, which the test reports.
       answers.wait_for_all(Clock::now() + kWaitingSaves * bound / 2);
+      EXPECT_TRUE(holder.still_holding()) << "the stopped writer was ended from outside the test";
       holder.release();
       ASSERT_TRUE(answers.wait_for_all(Clock::now() + 60s));
     }
