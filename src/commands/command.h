@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "json/command_error.h"
 #include "json/json.h"
 #include "runtime/runtime.h"
+#include "services/theme_store/writer_wait.h"
 
 namespace services::download {
 class Network;
@@ -44,6 +46,9 @@ struct Context {
   std::shared_ptr<const ipc::ShellHandle> shell;
   // The one network thread of every download; outlives every call that may still download.
   services::download::Network& network;
+  // How long one holder of a theme's writer lock may keep it before that theme's saves and
+  // installs give up on it; tests shorten it.
+  std::chrono::steady_clock::duration writer_lock_wait = services::theme_store::kWriterLockWait;
 };
 
 // How an asynchronous body hands over its result; called exactly once, from any thread.

@@ -14,6 +14,7 @@
 #include "domain/manifest.h"
 #include "error/result.h"
 #include "services/theme_store/records.h"
+#include "services/theme_store/writer_wait.h"
 
 namespace commands::themes {
 
@@ -72,5 +73,9 @@ void save_local_theme(const Context& context, domain::local_theme::LocalThemeDra
 
 // The per-user application data directory from the shell's path service.
 error::Result<std::filesystem::path> app_data_dir(const Context& context);
+
+// How a writer called now waits for its theme's lock: asked at the call, so that a holder that
+// keeps the lock while the writer is queued counts against it too, with the context's bound.
+services::theme_store::WriterWait writer_wait(const Context& context);
 
 }  // namespace commands::themes

@@ -78,8 +78,8 @@ void install_downloaded(const Context& context, ThemeManifest manifest,
   run_blocking<Installed>(
       context, error::code::INSTALL_TASK_FAILED,
       [dir = std::move(*dir), manifest = std::move(manifest), bytes = std::move(artwork),
-       deadline = services::theme_store::writer_deadline()]() -> error::Result<Installed> {
-        return services::theme_store::install_verified_theme(dir, manifest, bytes, deadline);
+       wait = writer_wait(context)]() -> error::Result<Installed> {
+        return services::theme_store::install_verified_theme(dir, manifest, bytes, wait);
       },
       std::move(done), std::move(turn));
 }

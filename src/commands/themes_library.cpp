@@ -35,6 +35,10 @@ void run_in_library(const Context& context, std::string_view task_failure_code, 
 
 }  // namespace
 
+ts::WriterWait writer_wait(const Context& context) {
+  return {.asked = std::chrono::steady_clock::now(), .bound = context.writer_lock_wait};
+}
+
 void list_installed_themes(const Context& context,
                            Done<std::vector<ts::InstalledThemeSummary>> done) {
   run_in_library<std::vector<ts::InstalledThemeSummary>>(
@@ -70,8 +74,8 @@ void save_local_theme(const Context& context, domain::local_theme::LocalThemeDra
   run_in_library<ts::SavedLocalTheme>(
       context, error::code::SAVE_THEME_TASK_FAILED,
       [draft = std::move(draft), bytes = std::move(image_bytes),
-       deadline = ts::writer_deadline()](const std::filesystem::path& dir) {
-        return ts::save_local_theme(dir, draft, bytes, deadline);
+       wait = writer_wait(context)](const std::filesystem::path& dir) {
+        return ts::save_local_theme(dir, draft, bytes, wait);
       },
       std::move(done), std::move(turn));
 }

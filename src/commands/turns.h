@@ -12,8 +12,7 @@ namespace commands {
 // The turn that the writers of theme `id` (its installs and local saves) take in this process.
 // They would only wait for one another on the theme's lock: in turn, the writers waiting for a
 // lock that another process holds take one thread of the blocking pool between them, and the
-// pool stays free for every other command. Each writer's wait for the lock is reckoned from its
-// call (services::theme_store::writer_deadline), so that its time in the queue counts too.
+// pool stays free for every other command (how long each waits: commands::themes::writer_wait).
 std::string writer_turn(std::string_view id);
 
 // The turn of the engine commands that change the engine or the host (install, apply, restore).

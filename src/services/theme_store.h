@@ -12,9 +12,9 @@
 #include "domain/manifest.h"
 #include "error/result.h"
 #include "io/io.h"
-#include "services/theme_store/managed_paths.h"    // IWYU pragma: export (reject_symlink)
-#include "services/theme_store/records.h"          // IWYU pragma: export
-#include "services/theme_store/writer_deadline.h"  // IWYU pragma: export
+#include "services/theme_store/managed_paths.h"  // IWYU pragma: export (reject_symlink)
+#include "services/theme_store/records.h"        // IWYU pragma: export
+#include "services/theme_store/writer_wait.h"    // IWYU pragma: export
 
 namespace services::theme_store {
 
@@ -22,12 +22,12 @@ namespace services::theme_store {
 // "themes" directory. All of them are blocking file work.
 
 // Stores a downloaded theme whose manifest and artwork are checked once more here. Waits for
-// another writer of the id (an install or a local save) at most until `lock_deadline`, then fails
-// with CREATE_THEME_STAGING_FAILED "Another save of this theme is still in progress." before
-// anything is staged.
+// another writer of the id (an install or a local save) as `lock_wait` says, and when one holder
+// keeps the lock for its bound fails with CREATE_THEME_STAGING_FAILED "Another save of this theme
+// is still in progress." before anything is staged.
 error::Result<InstalledTheme> install_verified_theme(
     const std::filesystem::path& app_data_dir, const domain::manifest::ThemeManifest& manifest,
-    std::span<const std::uint8_t> artwork, WriterDeadline lock_deadline = writer_deadline());
+    std::span<const std::uint8_t> artwork, WriterWait lock_wait = {});
 
 // Every stored theme, all or nothing, in installed theme order (names by UTF-8 bytes, stable).
 // Only a theme holding a file that is no file of its kind (too large for any valid one, a
@@ -43,7 +43,7 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
 error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app_data_dir,
                                                 const domain::local_theme::LocalThemeDraft& draft,
                                                 std::span<const std::uint8_t> image,
-                                                WriterDeadline lock_deadline = writer_deadline());
+                                                WriterWait lock_wait = {});
 
 // The stored artwork of `theme_id`, with every check of the stored theme repeated.
 error::Result<InstalledThemeArtwork> read_installed_theme_artwork(

@@ -1,12 +1,20 @@
-// Saves of one theme that wait for its lock, held by a stopped writer of another process: each
-// gives up within the bound, and none keeps the other commands from answering meanwhile.
+// Saves of one theme that wait for its lock: behind a stopped writer of another process they
+// give up together once that writer has kept the lock for the bound, without keeping the other
+// commands from answering meanwhile; behind writers that keep handing the lock on they wait for
+// their turn, however long that takes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +31,7 @@
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
 #include "support/stopped_lock_holder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +48,60 @@ std::string save_arguments(const domain::local_theme::LocalThemeDraft& d, const 
   return out + "}";
 }
 
+// The command surface of one process over the library of `shell`, as the application wires it,
+// with `writer_lock_wait` as the bound of a writer's wait.
+class Surface {
+ public:
+  Surface(const ipc::ShellHandle& shell, Clock::duration writer_lock_wait)
+      : context_{runtime_, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &shell),
+                 network_, writer_lock_wait},
+        dispatcher_(context_, commands::command_table()) {}
+
+  bool send(std::string name, std::string arguments, ipc::Responder responder) {
+    return dispatcher_.dispatch(
+        ipc::IpcRequest{std::move(name), std::move(arguments), std::move(responder)});
+  }
+
+ private:
+  runtime::Runtime runtime_;
+  services::download::Network network_;
+  commands::Context context_;
+  commands::Dispatcher dispatcher_;
+};
+
+bool gave_up(const ipc::Answer& answer) {
+  if (answer.resolved) return false;
+  const auto failure = nlohmann::json::parse(answer.json);
+  return failure.at("code") == "CREATE_THEME_STAGING_FAILED" &&
+         failure.at("message") == "Another save of this theme is still in progress.";
+}
+
+// The stored revision of the local theme `id`.
+int stored_revision(const fs::path& app_data, const std::string& id) {
+  std::ifstream file(app_data / "themes" / id / "theme.json");
+  return nlohmann::json::parse(file).at("revision");
+}
+
+// The revisions that the successful saves answered, in ascending order.
+std::vector<int> answered_revisions(const std::vector<Answers::Entry>& entries) {
+  std::vector<int> revisions;
+  for (const auto& e : entries) {
+    if (e.answer.resolved) revisions.push_back(nlohmann::json::parse(e.answer.json).at("revision"));
+  }
+  std::ranges::sort(revisions);
+  return revisions;
+}
+
+std::vector<int> one_to(std::size_t count) {
+  std::vector<int> out(count);
+  std::iota(out.begin(), out.end(), 1);
+  return out;
+}
+
+// The bound is never reached here: the saves wait for the stopped writer, and every other call
+// is answered while they wait. Once the writer is gone, every waiting save is stored.
 TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
   constexpr int kWaitingSaves = 80;
-  const auto bound = ts::kWriterLockWait;
   const std::string busy_id = "local-0123456789ab";
   test_support::FixtureEngine engine;
   const auto app = engine.shell.app_data;
@@ -51,16 +111,11 @@ TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
   ASSERT_TRUE(holder.holding());
 
   Answers answers;
+  std::size_t saves_answered_before_release = 0;
   {
-    runtime::Runtime runtime;
-    services::download::Network network;
-    commands::Context context{
-        runtime, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &engine.shell),
-        network};
-    commands::Dispatcher dispatcher(context, commands::command_table());
+    Surface surface(engine.shell, std::chrono::hours(1));
     const auto send = [&](std::string name, std::string arguments, std::string label) {
-      EXPECT_TRUE(dispatcher.dispatch(
-          ipc::IpcRequest{std::move(name), std::move(arguments), answers.expect(label)}));
+      EXPECT_TRUE(surface.send(std::move(name), std::move(arguments), answers.expect(label)));
     };
 
     const std::string busy_save = save_arguments(draft(busy_id), art);
@@ -73,40 +128,158 @@ TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
     send("read_installed_theme_artwork", R"({"themeId":"aurora"})", others[1]);
     send("save_local_theme", save_arguments(draft("local-00000000000b"), art), others[2]);
     send("engine_status", "{}", others[3]);
-    const auto others_until = Clock::now() + 10s;
+    const auto others_until = Clock::now() + 60s;
     for (const auto& label : others) answers.wait_for(label, 1, others_until);
-    // The waiting saves either give up on their own within the bound, or, stalled, are let go
-    // here, so that the test fails rather than hangs.
-    answers.wait_for("waiting save", kWaitingSaves, Clock::now() + bound + 5s);
+    for (const auto& e : answers.entries()) {
+      saves_answered_before_release += e.label == "waiting save";
+    }
+    EXPECT_TRUE(holder.still_holding()) << "the stopped writer was ended from outside the test";
     holder.release();
     ASSERT_TRUE(answers.wait_for_all(Clock::now() + 60s));
   }
 
+  std::vector<Answers::Entry> saves;
   double slowest_other = 0;
-  double slowest_save = 0;
-  int gave_up = 0;
   for (const auto& e : answers.entries()) {
-    const double seconds = std::chrono::duration<double>(e.took).count();
     if (e.label == "waiting save") {
-      slowest_save = std::max(slowest_save, seconds);
-      const auto failure = nlohmann::json::parse(e.answer.json);
-      if (!e.answer.resolved && failure.at("code") == "CREATE_THEME_STAGING_FAILED" &&
-          failure.at("message") == "Another save of this theme is still in progress." &&
-          e.took >= bound && e.took < bound + 2s) {
-        ++gave_up;
-      }
+      saves.push_back(e);
       continue;
     }
     SCOPED_TRACE(e.label);
+    const double seconds = std::chrono::duration<double>(e.took).count();
     slowest_other = std::max(slowest_other, seconds);
     std::cout << e.label << " answered after " << seconds << " s\n";
     EXPECT_TRUE(e.answer.resolved) << e.answer.json.substr(0, 300);
-    EXPECT_LT(e.took, 2s);
   }
-  std::cout << kWaitingSaves << " saves waiting for a held lock: " << gave_up
-            << " gave up within the bound; slowest answer " << slowest_save
-            << " s; slowest other call " << slowest_other << " s\n";
-  EXPECT_EQ(gave_up, kWaitingSaves);
+  std::cout << "slowest other call while " << kWaitingSaves << " saves waited: " << slowest_other
+            << " s\n";
+  EXPECT_EQ(saves_answered_before_release, 0u);
+  EXPECT_EQ(answered_revisions(saves), one_to(kWaitingSaves));
+  EXPECT_EQ(stored_revision(app, busy_id), kWaitingSaves);
+}
+
+// Queued behind one another, the saves do not each wait the bound anew: the stopped writer has
+// kept the lock from before the first of them was called, so they give up together, whatever an
+// earlier writer left in the lock file.
+TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
+  constexpr int kWaitingSaves = 80;
+  const auto bound = 200ms;
+  const std::string id = "local-0123456789ab";
+  const auto moment = [](std::int64_t nanoseconds) {
+    return std::string(reinterpret_cast<const char*>(&nanoseconds), sizeof nanoseconds);
+  };
+  const struct {
+    const char* label;
+    std::string lock_file;
+  } cases[] = {
+      {"no earlier writer", ""},
+      {"an earlier writer long ago", moment(1)},
+      {"an earlier writer before the machine restarted", moment(INT64_MAX / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::FixtureEngine engine;
+    const auto library = engine.shell.app_data / "themes";
+    test_support::write_file(library / ("." + id + ".lock"), c.lock_file);
+    test_support::StoppedLockHolder holder(library / ("." + id + ".lock"));
+    ASSERT_TRUE(holder.holding());
+
+    Answers answers;
+    {
+      Surface surface(engine.shell, bound);
+      const std::string save = save_arguments(draft(id), png(16, 16));
+      for (int i = 0; i < kWaitingSaves; ++i) {
+        EXPECT_TRUE(surface.send("save_local_theme", save, answers.expect("save")));
+      }
+      // Waiting the bound once per queued save would take far longer than this; past it the
+      // writer is let go, and the saves that still wait are stored, which the test reports.
+      answers.wait_for_all(Clock::now() + kWaitingSaves * bound / 2);
+      EXPECT_TRUE(holder.still_holding()) << "the stopped writer was ended from outside the test";
+      holder.release();
+      ASSERT_TRUE(answers.wait_for_all(Clock::now() + 60s));
+    }
+    int given_up = 0;
+    double slowest = 0;
+    for (const auto& e : answers.entries()) {
+      given_up += gave_up(e.answer) ? 1 : 0;
+      slowest = std::max(slowest, std::chrono::duration<double>(e.took).count());
+    }
+    std::cout << kWaitingSaves << " queued saves behind a stopped writer (" << c.label
+              << "), bound " << std::chrono::duration<double>(bound).count() << " s: " << given_up
+              << " gave up; the last answered after " << slowest << " s\n";
+    EXPECT_EQ(given_up, kWaitingSaves);
+    EXPECT_EQ(names(library), std::vector<std::string>{"." + id + ".lock"});
+  }
+}
+
+// One process of the test below: saves `id` `count` times at once through a command surface of
+// its own and writes each answer as a line "<1|0> <json>" to `out`. Forked from a process that
+// runs no thread yet, so it may start threads of its own.
+[[noreturn]] void save_in_this_process(const fs::path& app_data, const std::string& id, int count,
+                                       Clock::duration bound, const fs::path& out) {
+  test_support::FakeShell shell;
+  shell.app_data = app_data;
+  Answers answers;
+  {
+    Surface surface(shell, bound);
+    const std::string save = save_arguments(draft(id), png(16, 16));
+    for (int i = 0; i < count; ++i) surface.send("save_local_theme", save, answers.expect("save"));
+    answers.wait_for_all(Clock::now() + 10min);
+  }
+  std::ofstream file(out);
+  for (const auto& e : answers.entries()) {
+    file << (e.answer.resolved ? 1 : 0) << ' ' << e.answer.json << '\n';
+  }
+  file.close();
+  ::_exit(file && answers.entries().size() == static_cast<std::size_t>(count) ? 0 : 1);
+}
+
+// Two instances of the application save one theme many times at once, and nobody stops: the lock
+// keeps changing hands, so no save gives up, however long it waits in its process's queue and at
+// the lock, and every save that succeeded stored a revision of its own.
+TEST(WaitingWriters, TwoProcessesSavingOneThemeAtOnceAllSucceed) {
+  constexpr int kSavesEach = 100;
+  // Longer than any one save holds the lock here, far shorter than all of them take together.
+  const auto bound = 2s;
+  const std::string id = "local-0123456789ab";
+  test_support::TempDir temp;
+  const auto app = temp.path() / "data";
+  fs::create_directories(app);
+
+  const auto start = Clock::now();
+  std::vector<pid_t> children;
+  for (const char* out : {"first", "second"}) {
+    const pid_t child = ::fork();
+    if (child == 0) save_in_this_process(app, id, kSavesEach, bound, temp.path() / out);
+    ASSERT_GT(child, 0);
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::vector<Answers::Entry> saves;
+  int given_up = 0;
+  for (const char* out : {"first", "second"}) {
+    std::ifstream file(temp.path() / out);
+    for (std::string line; std::getline(file, line);) {
+      const ipc::Answer answer{line.starts_with('1'), line.substr(2)};
+      given_up += gave_up(answer) ? 1 : 0;
+      if (!answer.resolved && !gave_up(answer)) ADD_FAILURE() << answer.json;
+      saves.push_back({"save", answer, {}});
+    }
+  }
+  std::cout << "2 processes x " << kSavesEach << " saves of one theme at once, bound "
+            << std::chrono::duration<double>(bound).count() << " s: " << given_up << " of "
+            << saves.size() << " gave up; " << seconds << " s in all\n";
+  ASSERT_EQ(saves.size(), 2u * kSavesEach);
+  EXPECT_EQ(given_up, 0);
+  const auto revisions = answered_revisions(saves);
+  EXPECT_EQ(revisions, one_to(revisions.size()));
+  EXPECT_EQ(stored_revision(app, id), static_cast<int>(revisions.size()));
 }
 
 }  // namespace

@@ -39,6 +39,17 @@ class StoppedLockHolder {
 
   bool holding() const { return holding_; }
 
+  // Whether the child still lives, and so still holds the lock: a test whose writers took the
+  // lock after all tells from this whether something outside it ended the child.
+  bool still_holding() {
+    if (child_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) == 0) return true;
+    child_ = -1;
+    holding_ = false;
+    return false;
+  }
+
   // Kills the child; the kernel drops its lock.
   void release() {
     if (child_ <= 0) return;

@@ -16,7 +16,7 @@ namespace layout = domain::library_layout;
 
 error::Result<InstalledTheme> install_verified_theme(
     const std::filesystem::path& app_data_dir, const domain::manifest::ThemeManifest& manifest,
-    std::span<const std::uint8_t> artwork, WriterDeadline lock_deadline) {
+    std::span<const std::uint8_t> artwork, WriterWait lock_wait) {
   if (auto valid = manifest.validate(); !valid) return error::fail(std::move(valid).error());
   if (auto checked = domain::manifest::validate_artwork_bytes(artwork, manifest.artwork);
       !checked) {
@@ -36,7 +36,7 @@ error::Result<InstalledTheme> install_verified_theme(
   // Held until the new theme stands: an install overlapping a local save of the same id must
   // not be undone by that save's commit.
   auto lock = ThemeWriterLock::acquire(library, manifest.id,
-                                       error::code::CREATE_THEME_STAGING_FAILED, lock_deadline);
+                                       error::code::CREATE_THEME_STAGING_FAILED, lock_wait);
   if (!lock) return error::fail(std::move(lock).error());
 
   const auto dirs = working_directories(library, manifest.id, "install");

@@ -93,7 +93,7 @@ error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesyste
 error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app_data_dir,
                                                 const LocalThemeDraft& draft,
                                                 std::span<const std::uint8_t> image,
-                                                WriterDeadline lock_deadline) {
+                                                WriterWait lock_wait) {
   if (auto valid = draft.validate(); !valid) return error::fail(std::move(valid).error());
   auto inspected = security::image_policy::inspect_image_bytes(image);
   if (!inspected) return error::fail(std::move(inspected).error());
@@ -112,8 +112,8 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // Held from reading the stored revision until the new one stands, so that every save builds
   // on the one before it and no reported revision is overwritten unseen.
-  auto lock = ThemeWriterLock::acquire(library, id, error::code::CREATE_THEME_STAGING_FAILED,
-                                       lock_deadline);
+  auto lock =
+      ThemeWriterLock::acquire(library, id, error::code::CREATE_THEME_STAGING_FAILED, lock_wait);
   if (!lock) return error::fail(std::move(lock).error());
 
   auto previous = stored_revision(library / id, id);

@@ -7,7 +7,7 @@
 
 #include "error/result.h"
 #include "io/fd.h"
-#include "services/theme_store/writer_deadline.h"
+#include "services/theme_store/writer_wait.h"
 
 namespace services::theme_store {
 
@@ -21,14 +21,16 @@ class ThemeWriterLock {
   ThemeWriterLock& operator=(ThemeWriterLock&&) = delete;
   ~ThemeWriterLock();
 
-  // Waits until no other writer of `id` holds the lock, or gives up at `deadline` with `code` and
-  // "Another save of this theme is still in progress.". The lock file "." + id + ".lock" lies in
-  // `library` beside the theme and stays there for good: removing it could let a writer that
-  // waits on the removed file and one that creates a new file both go ahead. Its other failures
+  // Waits until no other writer of `id` holds the lock, for as long as the lock keeps changing
+  // hands; gives up with `code` and "Another save of this theme is still in progress." once one
+  // holder has kept it for the bound of `wait` (counted from `wait.asked` at the earliest). The
+  // lock file "." + id + ".lock" lies in `library` beside the theme and stays there for good:
+  // removing it could let a writer that waits on the removed file and one that creates a new
+  // file both go ahead. It records when its holder took it (writer_lock.cpp). Its other failures
   // carry `code` too.
   static error::Result<ThemeWriterLock> acquire(const std::filesystem::path& library,
                                                 std::string_view id, std::string_view code,
-                                                WriterDeadline deadline);
+                                                WriterWait wait);
 
  private:
   explicit ThemeWriterLock(io::Fd fd) : fd_(std::move(fd)) {}

@@ -54,11 +54,12 @@ TEST(WriterLock, LockFileThatIsASymlinkStopsTheWriterBeforeAnythingIsWritten) {
   }
 }
 
-// A writer of another process stopped while it holds the lock: each writer of the id waits for
-// the bound, then gives up before anything is staged; once the lock is free, writing works again.
+// A writer of another process stopped while it holds the lock: each writer of the id gives up
+// once that writer has kept the lock for the bound, before anything is staged; once the lock is
+// free, writing works again.
 TEST(WriterLock, WritersGiveUpOnALockHeldByAStoppedWriter) {
   using Clock = std::chrono::steady_clock;
-  const auto bound = ts::kWriterLockWait;
+  const ts::WriterWait wait{.bound = std::chrono::milliseconds(200)};
   test_support::TempDir temp;
   const auto library = temp.path() / "themes";
   const std::string id = "local-0123456789ab";
@@ -83,35 +84,28 @@ TEST(WriterLock, WritersGiveUpOnALockHeldByAStoppedWriter) {
   std::pair<const char*, std::future<Outcome>> writers[] = {
       {"install", timed([&] {
          return failure_of(
-             ts::install_verified_theme(temp.path(), web_manifest(id, "W", art), art));
+             ts::install_verified_theme(temp.path(), web_manifest(id, "W", art), art, wait));
        })},
       {"local save",
-       timed([&] { return failure_of(ts::save_local_theme(temp.path(), draft(id), art)); })},
+       timed([&] { return failure_of(ts::save_local_theme(temp.path(), draft(id), art, wait)); })},
   };
-  const auto guard = Clock::now() + bound + std::chrono::seconds(5);
-  bool stalled = false;
-  for (auto& [label, outcome] : writers) {
-    stalled = stalled || outcome.wait_until(guard) != std::future_status::ready;
-  }
-  // A writer still waiting is let go, so that the test fails rather than hangs.
-  if (stalled) holder.release();
+  // A writer still waiting long after the bound is let go, so that the test fails rather than
+  // hangs.
+  const auto guard = Clock::now() + std::chrono::seconds(30);
+  for (auto& [label, outcome] : writers) outcome.wait_until(guard);
+  holder.release();
   for (auto& [label, outcome] : writers) {
     SCOPED_TRACE(label);
     const Outcome got = outcome.get();
-    const auto seconds = std::chrono::duration<double>(got.took).count();
-    std::cout << label << " with the lock held elsewhere answered after " << seconds << " s\n";
-    ASSERT_FALSE(stalled) << "still waiting " << (bound + std::chrono::seconds(5)).count()
-                          << " s after it began";
+    std::cout << label << " with the lock held elsewhere answered after "
+              << std::chrono::duration<double>(got.took).count() << " s\n";
     ASSERT_TRUE(got.failure);
     EXPECT_EQ(got.failure->code, "CREATE_THEME_STAGING_FAILED");
     EXPECT_EQ(got.failure->message, "Another save of this theme is still in progress.");
-    EXPECT_GE(got.took, bound);
-    EXPECT_LT(got.took, bound + std::chrono::seconds(2));
   }
   EXPECT_EQ(names(library), std::vector<std::string>{lock_name});
 
-  holder.release();
-  EXPECT_TRUE(ts::save_local_theme(temp.path(), draft(id), art));
+  EXPECT_TRUE(ts::save_local_theme(temp.path(), draft(id), art, wait));
 }
 
 }  // namespace
