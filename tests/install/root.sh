@@ -106,3 +106,11 @@ pids_in_root() {
     [[ "$(readlink "$p/root" 2>/dev/null)" == "$1" ]] && echo "${p#/proc/}"
   done
 }
+
+# kill_in_root FS: ends every process whose root is FS at once.
+kill_in_root() {
+  local pids
+  pids=$(pids_in_root "$1")
+  # shellcheck disable=SC2086 # one pid per word
+  [[ -z "$pids" ]] || kill -9 $pids 2>/dev/null
+}
