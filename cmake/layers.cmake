@@ -45,8 +45,11 @@ endfunction()
 
 # kt_quote_includes(TARGET SCOPE DIR): DIR is searched for #include "..." alone (-iquote), so that
 # the project's own headers never answer an #include <...>, which is meant for outside headers.
+# The flag and its folder are one argument (-iquoteDIR, which GCC and Clang both read): CMake then
+# quotes it as a whole when the folder's path holds a space, and merges the copies that every
+# linked module hands on without tearing a folder from its flag.
 function(kt_quote_includes target scope dir)
-  target_compile_options(${target} ${scope} "SHELL:-iquote ${dir}")
+  target_compile_options(${target} ${scope} "-iquote${dir}")
 endfunction()
 
 # kt_module(MODULE [SOURCES files...] [WITHOUT modules...] [LIBRARIES libraries...]): the library

@@ -10,15 +10,38 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 prefix="$HOME/.local"
 log="$root/build/install.log"
-if ! cmake --install "$root/build/release" --prefix "$prefix" >"$log" 2>&1; then
-  cat "$log" >&2
-  echo "run.sh: installing into $prefix failed" >&2
-  exit 1
-fi
-app="$prefix/bin/kestro-theme"
 id=$(tr -d '[:space:]' <"$root/config/identifier")
-# The list of installed files stays with the installation, for scripts/uninstall.sh.
-cp "$root/build/release/install_manifest.txt" "$prefix/share/$id/install_manifest.txt"
+own="$prefix/share/$id"
+config_home="${XDG_CONFIG_HOME:-$HOME/.config}"
+# install_into PREFIX [DESTDIR]: installs the release build into PREFIX (under DESTDIR, if given).
+install_into() {
+  if ! DESTDIR="${2:-}" cmake --install "$root/build/release" --prefix "$1" >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "run.sh: installing into $1 failed" >&2
+    exit 1
+  fi
+}
+# The folders that the install makes, so that scripts/uninstall.sh removes them once they are
+# empty and never one the user had: an install into a scratch folder shows the folders it needs,
+# and those this machine lacks are the ones it makes. Those an earlier install made stay listed.
+made=$(mktemp)
+stage=$(mktemp -d)
+trap 'rm -rf -- "$stage" "$made"' EXIT
+: >"$log"
+install_into "$prefix" "$stage"
+(cd "$stage" && find . -mindepth 1 -type d -printf '/%P\n') | while IFS= read -r dir; do
+  [[ -d "$dir" ]] || printf '%s\n' "$dir"
+done >"$made"
+if [[ -f "$own/install_folders.txt" ]]; then cat "$own/install_folders.txt" >>"$made"; fi
+# The association with theme links, below, makes the configuration folder when there is none.
+if [[ ! -d "$config_home" ]]; then printf '%s\n' "$config_home" >>"$made"; fi
+install_into "$prefix"
+app="$prefix/bin/kestro-theme"
+# The lists of installed files and of the folders made for them stay with the installation, for
+# scripts/uninstall.sh.
+cp "$root/build/release/install_manifest.txt" "$own/install_manifest.txt"
+sort -u "$made" >"$own/install_folders.txt"
+rm -rf -- "$stage" "$made"
 
 # Theme links open the application through its desktop entry, named by the identifier.
 apps_dir="$prefix/share/applications"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Removes what scripts/run.sh installed into ~/.local: the files that the install listed, the
-# application's own data folder with that list, and its association with theme links.
+# application's own data folder with that list, its association with theme links, and the folders
+# that the install made, once they are empty.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix="$HOME/.local"
@@ -14,6 +15,12 @@ fi
 while IFS= read -r file || [[ -n "$file" ]]; do
   rm -f -- "$file"
 done <"$manifest"
+# Deepest first, so that a folder's own folders go before it (an install made before the run
+# command listed its folders lists none).
+folders=()
+if [[ -f "$own/install_folders.txt" ]]; then
+  mapfile -t folders < <(LC_ALL=C sort -r "$own/install_folders.txt")
+fi
 rm -rf -- "$own"
 
 # The association that the run command made: its entry leaves every association list (the
@@ -43,4 +50,8 @@ update-desktop-database -q "$apps" 2>/dev/null || true
 if [[ -f "$apps/mimeinfo.cache" ]] && ! grep -q '=' "$apps/mimeinfo.cache"; then
   rm -f -- "$apps/mimeinfo.cache"
 fi
+# A folder that holds anything else, the user's or another program's, stays.
+for folder in "${folders[@]}"; do
+  rmdir -- "$folder" 2>/dev/null || true
+done
 echo "uninstalled from $prefix"

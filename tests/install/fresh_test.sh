@@ -13,20 +13,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/root.sh"
 work=$(realpath "$1")
 shot=$2
 fs="$work/root"
-checkout=/root/kestro-theme
+# A folder whose path holds a space, as a clone into "~/kestro theme" gives: the build and the
+# scripts must quote every path they make from it.
+checkout="/root/kestro theme"
 
 if ! make_root "$fs" "$work/debootstrap.log"; then
   check "debootstrap makes a fresh root" false
   report
   exit
 fi
-stop_in_root() {
-  local pids
-  pids=$(pids_in_root "$fs")
-  # shellcheck disable=SC2086 # one pid per word
-  [[ -z "$pids" ]] || kill -9 $pids 2>/dev/null
-}
-trap stop_in_root EXIT
+trap 'kill_in_root "$fs"' EXIT
 
 # The checkout under test, as git would give it to a newcomer.
 mkdir -p "$fs$checkout"
@@ -34,8 +30,9 @@ mkdir -p "$fs$checkout"
 
 # As a root shell on a fresh machine starts it: no display, nothing of this machine's environment.
 start=$SECONDS
+# shellcheck disable=SC2016 # expanded by the root's shell
 chroot "$fs" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  bash -c "cd $checkout && timeout 2700 bash scripts/run.sh" >"$work/run.log" 2>&1
+  bash -c 'cd "$1" && timeout 2700 bash scripts/run.sh' run "$checkout" >"$work/run.log" 2>&1
 status=$?
 cat "$work/run.log"
 echo "run.sh on a fresh root: status $status after $((SECONDS - start)) s"

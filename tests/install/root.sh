@@ -1,10 +1,14 @@
 # shellcheck shell=bash
 # A fresh Debian 12 root, as a new machine is: debootstrap's minimal base from the mirror that this
-# machine's own apt sources name, with this machine's certificate bundle and name servers, so that
-# it reaches the network wherever this machine's apt does (sourced; make_root needs root and a
-# private mount namespace: `unshare --mount --propagation private`).
+# machine's own apt sources name, with this machine's certificate bundle (and what its Node is
+# told to trust) and name servers, so that it reaches the network wherever this machine's apt and
+# npm do (sourced; make_root needs root and a private mount namespace:
+# `unshare --mount --propagation private`).
 root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 release=bookworm
+# The bundle of the authorities this machine trusts; a test may name another, to stand for a
+# machine whose store lacks an authority that only Node is told of.
+machine_ca_bundle=${KT_MACHINE_CA_BUNDLE:-/etc/ssl/certs/ca-certificates.crt}
 
 # apt_sources: "URI SUITE" for each Debian package source this machine's apt reads, one-line
 # (sources.list, *.list) and deb822 (*.sources) alike, in apt's order.
@@ -46,8 +50,8 @@ mirror_for() {
 
 # make_root FS LOG: debootstraps a fresh root into FS (its download of the base packages is kept
 # under build/, for a week), makes it a mount point of its own and hands it this machine's apt
-# mirror, certificate bundle and name servers, a policy that starts no service, and /proc, /sys
-# and /dev.
+# mirror, certificate bundle (with the certificates that NODE_EXTRA_CA_CERTS names) and name
+# servers, a policy that starts no service, and /proc, /sys and /dev.
 make_root() {
   local fs=$1 log=$2 mirror security cache tarball
   mirror=$(mirror_for "$release" http://deb.debian.org/debian)
@@ -84,12 +88,23 @@ SOURCES
   if [[ ! -e "$fs/etc/hosts" ]]; then
     printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$fs/etc/hosts"
   fi
-  # The authorities this machine trusts, a re-signing proxy's among them; as a local authority
-  # too, so that installing ca-certificates in the root keeps them.
-  if [[ -r /etc/ssl/certs/ca-certificates.crt ]]; then
-    mkdir -p "$fs/etc/ssl/certs" "$fs/usr/local/share/ca-certificates"
-    cp /etc/ssl/certs/ca-certificates.crt "$fs/etc/ssl/certs/ca-certificates.crt"
-    cp /etc/ssl/certs/ca-certificates.crt "$fs/usr/local/share/ca-certificates/machine.crt"
+  # The authorities this machine trusts, a re-signing proxy's among them, and those that its Node
+  # alone is told of (NODE_EXTRA_CA_CERTS), which the root's npm needs to reach the registry as
+  # this machine's does; as local authorities too, so that installing ca-certificates in the root
+  # keeps them.
+  local bundle="$fs/etc/ssl/certs/ca-certificates.crt"
+  local authorities="$fs/usr/local/share/ca-certificates"
+  mkdir -p "$fs/etc/ssl/certs" "$authorities"
+  if [[ -r "$machine_ca_bundle" ]]; then
+    cp "$machine_ca_bundle" "$bundle"
+    cp "$machine_ca_bundle" "$authorities/machine.crt"
+  fi
+  local node_cas=${NODE_EXTRA_CA_CERTS:-}
+  if [[ -n "$node_cas" && -r "$node_cas" ]] && ! cmp -s "$node_cas" "$machine_ca_bundle"; then
+    # A bundle that ends without a line break would join its last line to the next one's first.
+    printf '\n' >>"$bundle"
+    cat "$node_cas" >>"$bundle"
+    cp "$node_cas" "$authorities/node-extra.crt"
   fi
   # No service starts inside the root.
   printf '#!/bin/sh\nexit 101\n' >"$fs/usr/sbin/policy-rc.d"
@@ -105,4 +120,12 @@ pids_in_root() {
   for p in /proc/[0-9]*; do
     [[ "$(readlink "$p/root" 2>/dev/null)" == "$1" ]] && echo "${p#/proc/}"
   done
+}
+
+# kill_in_root FS: ends every process whose root is FS at once.
+kill_in_root() {
+  local pids
+  pids=$(pids_in_root "$1")
+  # shellcheck disable=SC2086 # one pid per word
+  [[ -z "$pids" ]] || kill -9 $pids 2>/dev/null
 }

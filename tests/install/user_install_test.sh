@@ -3,7 +3,8 @@
 # desktop entry, with no display: the installed layout in ~/.local, its validators, the
 # registration for theme links, the screenshot of the installed application, a failed start that
 # the run command reports, and an uninstall that leaves none of the installed files and no
-# association with them. Prints "passed failed" as its last line.
+# association with them, and no folder that the install made. Prints "passed failed" as its last
+# line.
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -24,6 +25,11 @@ as_user() {
 mimeapps="$home/.config/mimeapps.list"
 mkdir -p "$home/.config"
 printf '[Default Applications]\nx-scheme-handler/mailto=mail-client.desktop\n' >"$mimeapps"
+# Folders of the user's own where the install puts files, one empty and one not: both stay.
+mkdir -p "$prefix/bin" "$prefix/share/man/man1"
+echo '.TH OTHER 1' >"$prefix/share/man/man1/other.1"
+folders() { find "$prefix" -type d | LC_ALL=C sort; }
+folders_before=$(folders)
 
 # A start that fails first (the application cannot open its display): the run command must say
 # so, not save a black screenshot.
@@ -51,7 +57,14 @@ check "the screenshot of the installed application" test -s "$shot"
 
 installed="$tmp/installed.txt"
 cp "$prefix/share/$identifier/install_manifest.txt" "$installed"
+# The web view's own data stays on purpose; without it, the folders are the user's alone again.
+rm -rf "$prefix/share/kestro-theme"
 check "uninstall.sh succeeds" as_user bash "$root/scripts/uninstall.sh"
+made=$(comm -13 <(echo "$folders_before") <(folders))
+check "no folder that the install made is left: $made" test -z "$made"
+gone=$(comm -23 <(echo "$folders_before") <(folders))
+check "the user's own folders stay: $gone gone" test -z "$gone"
+check "with the user's own file" test -f "$prefix/share/man/man1/other.1"
 left=$(while IFS= read -r file || [[ -n "$file" ]]; do [[ -e "$file" ]] && echo "$file"; done <"$installed")
 check "no installed file is left: $left" test -z "$left"
 check "the resource directory is gone" test ! -e "$prefix/share/$identifier"

@@ -43,13 +43,21 @@ int run_preloaded() {
   const std::string filter =
       std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   std::vector<std::string> env_text;
+  const char* library_path = std::getenv("LD_LIBRARY_PATH");
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry = *e;
-    if (!entry.starts_with("LD_PRELOAD=") && !entry.starts_with("ASAN_OPTIONS=")) {
+    if (!entry.starts_with("LD_PRELOAD=") && !entry.starts_with("LD_LIBRARY_PATH=") &&
+        !entry.starts_with("ASAN_OPTIONS=")) {
       env_text.emplace_back(entry);
     }
   }
-  env_text.push_back(std::string("LD_PRELOAD=") + KT_UNKNOWN_ENTRY_TYPES);
+  // The loader splits LD_PRELOAD at spaces, and a build folder's path may hold one: the library
+  // goes by its name alone, found through LD_LIBRARY_PATH, which is split at colons only.
+  const fs::path library = KT_UNKNOWN_ENTRY_TYPES;
+  env_text.push_back("LD_PRELOAD=" + library.filename().string());
+  env_text.push_back("LD_LIBRARY_PATH=" + library.parent_path().string() +
+                     (library_path != nullptr && *library_path != '\0' ? ":" : "") +
+                     (library_path != nullptr ? library_path : ""));
   env_text.push_back(std::string(kInChild) + "=1");
   // Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
   const char* asan = std::getenv("ASAN_OPTIONS");
