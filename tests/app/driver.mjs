@@ -8,9 +8,22 @@ import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The display's window tree as xwininfo prints it. xwininfo gives up on the whole walk (BadDrawable)
+// when a window closes while it is read, a tooltip or a popup of any client: asked again, it reads
+// the tree as it is now. Up to `attempts` walks.
+const windowTree = (attempts) => {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8", stdio: "pipe" });
+    } catch (failure) {
+      if (attempt >= attempts) throw failure;
+    }
+  }
+};
+
 // The application's top-level windows on the X display, as the display server sees them.
-export const nativeWindows = () =>
-  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
+export const nativeWindows = (attempts = 5) =>
+  windowTree(attempts)
     .split("\n")
     .map((line) => line.match(/^\s+(0x[0-9a-f]+) "Kestro Theme": .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/))
     .filter(Boolean)
