@@ -57,6 +57,27 @@ export const startDriver = async (env = process.env) => {
   throw new Error("WebKitWebDriver did not start");
 };
 
+/**
+ * Waits up to `ms` until the window shows the application's page with its script bridge; with
+ * `replaced` (a property set on the window of the document a load replaces), a new document of it.
+ */
+export const waitForPage = (driver, ms, replaced = null) =>
+  driver.wait(async () => {
+    try {
+      return await driver.executeScript(
+        `return document.readyState === 'complete' && !!window.__KESTRO_SHELL__ &&
+           !(arguments[0] && window[arguments[0]])`,
+        replaced,
+      );
+    } catch (failure) {
+      // The page asks only once it has started, bridge included.
+      if (failure instanceof error.UnexpectedAlertOpenError) return true;
+      // A poll that reached the document the load replaces is answered by none: ask again.
+      if (failure instanceof error.NoSuchFrameError) return false;
+      throw failure;
+    }
+  }, ms);
+
 /** A WebDriver session on a new launch of the application `app` with the launch arguments `args`. */
 export const startApp = async (driverUrl, app, args) => {
   // A page launched with a theme link may ask its question before the wait below is done. The
@@ -66,17 +87,7 @@ export const startApp = async (driverUrl, app, args) => {
     unhandledPromptBehavior: "ignore",
   });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), caps);
-  await driver.wait(async () => {
-    try {
-      return await driver.executeScript(
-        "return document.readyState === 'complete' && !!window.__KESTRO_SHELL__",
-      );
-    } catch (failure) {
-      // The page asks only once it has started, bridge included.
-      if (failure instanceof error.UnexpectedAlertOpenError) return true;
-      throw failure;
-    }
-  }, 10000);
+  await waitForPage(driver, 10000);
   return driver;
 };
 
