@@ -6,7 +6,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { createServer } from "node:http";
 import { until } from "selenium-webdriver";
-import { invoke, nativeWindows, sleep, startApp as launch, startDriver } from "./driver.mjs";
+import { invoke, nativeWindows, sleep, startApp as launch, startDriver, waitForPage } from "./driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");
@@ -298,11 +298,10 @@ describe("the window's page", () => {
       assert.equal((await driver.getAllWindowHandles()).length, 1);
       assert.equal(nativeWindows().length, 1);
       // Reloading the application's own page stays allowed.
-      await driver.executeScript("location.reload()");
-      await driver.wait(
-        () => driver.executeScript("return document.readyState === 'complete' && !!window.__KESTRO_SHELL__"),
-        10000,
-      );
+      // The reload starts on the page's next task, after this call has had its answer: started
+      // within the call, it can replace the document before that document has answered.
+      await driver.executeScript("window.__replaced = true; setTimeout(() => location.reload())");
+      await waitForPage(driver, 10000, "__replaced");
       assert.equal(await driver.getCurrentUrl(), page);
     } finally {
       server.close();

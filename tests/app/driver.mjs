@@ -8,9 +8,22 @@ import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The display's window tree as xwininfo prints it. xwininfo gives up on the whole walk (BadDrawable)
+// when a window closes while it is read, a tooltip or a popup of any client: asked again, it reads
+// the tree as it is now. Up to `attempts` walks.
+const windowTree = (attempts) => {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8", stdio: "pipe" });
+    } catch (failure) {
+      if (attempt >= attempts) throw failure;
+    }
+  }
+};
+
 // The application's top-level windows on the X display, as the display server sees them.
-export const nativeWindows = () =>
-  execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" })
+export const nativeWindows = (attempts = 5) =>
+  windowTree(attempts)
     .split("\n")
     .map((line) => line.match(/^\s+(0x[0-9a-f]+) "Kestro Theme": .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s/))
     .filter(Boolean)
@@ -44,6 +57,27 @@ export const startDriver = async (env = process.env) => {
   throw new Error("WebKitWebDriver did not start");
 };
 
+/**
+ * Waits up to `ms` until the window shows the application's page with its script bridge; with
+ * `replaced` (a property set on the window of the document a load replaces), a new document of it.
+ */
+export const waitForPage = (driver, ms, replaced = null) =>
+  driver.wait(async () => {
+    try {
+      return await driver.executeScript(
+        `return document.readyState === 'complete' && !!window.__KESTRO_SHELL__ &&
+           !(arguments[0] && window[arguments[0]])`,
+        replaced,
+      );
+    } catch (failure) {
+      // The page asks only once it has started, bridge included.
+      if (failure instanceof error.UnexpectedAlertOpenError) return true;
+      // A poll that reached the document the load replaces is answered by none: ask again.
+      if (failure instanceof error.NoSuchFrameError) return false;
+      throw failure;
+    }
+  }, ms);
+
 /** A WebDriver session on a new launch of the application `app` with the launch arguments `args`. */
 export const startApp = async (driverUrl, app, args) => {
   // A page launched with a theme link may ask its question before the wait below is done. The
@@ -53,17 +87,7 @@ export const startApp = async (driverUrl, app, args) => {
     unhandledPromptBehavior: "ignore",
   });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), caps);
-  await driver.wait(async () => {
-    try {
-      return await driver.executeScript(
-        "return document.readyState === 'complete' && !!window.__KESTRO_SHELL__",
-      );
-    } catch (failure) {
-      // The page asks only once it has started, bridge included.
-      if (failure instanceof error.UnexpectedAlertOpenError) return true;
-      throw failure;
-    }
-  }, 10000);
+  await waitForPage(driver, 10000);
   return driver;
 };
 
