@@ -17,6 +17,7 @@
 #include "commands/answers.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "engine/shipped_engine_home.h"
 #include "platform/engine_fixture.h"
 #include "platform/macos/operations.h"
 #include "platform/paths.h"
@@ -59,28 +60,16 @@ struct Call {
 
 // Two commands sent at once to the shipped engine, round after round: the host's state and the
 // active-theme document must end as running the two one after the other, in either order, leaves
-// them, and both must succeed. The scripts find the host through HOME, which the test owns.
-class ShippedEngineCommandsAtOnce : public ::testing::Test {
+// them, and both must succeed.
+class ShippedEngineCommandsAtOnce : public test_support::ShippedEngineHome {
  protected:
   static constexpr int kRounds = 30;
   static constexpr auto kAnswerBound = 60s;
 
   void SetUp() override {
-    if (const char* home = std::getenv("HOME")) saved_home_ = home;
-    shell_.resources = KT_SOURCE_DIR;
-    shell_.home = dir_.path() / "home";
-    shell_.app_data = dir_.path() / "data";
-    fs::create_directories(shell_.home);
-    ::setenv("HOME", shell_.home.c_str(), 1);
+    ShippedEngineHome::SetUp();
     const auto installed = platform::macos::install(shell_);
     ASSERT_TRUE(installed.has_value()) << installed.error().message;
-  }
-  void TearDown() override {
-    if (saved_home_) {
-      ::setenv("HOME", saved_home_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
   }
 
   // A locally made theme whose name, colours and appearance differ from every other's.
@@ -132,10 +121,6 @@ class ShippedEngineCommandsAtOnce : public ::testing::Test {
     EXPECT_TRUE(run_at_once(commands, {second}, failure)) << failure;
     return outcome();
   }
-
-  test_support::TempDir dir_;
-  test_support::FakeShell shell_;
-  std::optional<std::string> saved_home_;
 };
 
 TEST_F(ShippedEngineCommandsAtOnce, EndAsOneOfTheTwoOrdersWould) {

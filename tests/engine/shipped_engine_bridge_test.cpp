@@ -14,6 +14,7 @@
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
 #include "domain/manifest_json.h"
+#include "engine/shipped_engine_home.h"
 #include "json/json.h"
 #include "platform/engine_fixture.h"
 #include "platform/macos/operations.h"
@@ -27,32 +28,12 @@ namespace fs = std::filesystem;
 using platform::EngineOperation;
 using platform::macos::status;
 
-// The scripts find the host's state through HOME, which this test owns for its length.
-class ShippedEngine : public ::testing::Test {
+class ShippedEngine : public test_support::ShippedEngineHome {
  protected:
-  void SetUp() override {
-    if (const char* home = std::getenv("HOME")) saved_home_ = home;
-    shell_.resources = KT_SOURCE_DIR;
-    shell_.home = dir_.path() / "home";
-    shell_.app_data = dir_.path() / "data";
-    fs::create_directories(shell_.home);
-    ::setenv("HOME", shell_.home.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_home_) {
-      ::setenv("HOME", saved_home_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-  }
   void host_runs() {
     test_support::write_file(shell_.home / ".kestro" / "kestro-host.state",
                              "running=true\nsession=inactive\n");
   }
-
-  test_support::TempDir dir_;
-  test_support::FakeShell shell_;
-  std::optional<std::string> saved_home_;
 };
 
 TEST_F(ShippedEngine, InstallPresetAndRestoreFromAFreshMachine) {

@@ -54,6 +54,13 @@ struct Planted {
   const char* file;  // the file planted: "manifest.json" or "theme.json"
 };
 
+// A library of two themes: "aurora", downloaded, and the locally made kLocalId.
+bool stock_library(const fs::path& app_data) {
+  const auto art = png(16, 16);
+  return ts::install_verified_theme(app_data, web_manifest("aurora", "Aurora", art), art) &&
+         ts::save_local_theme(app_data, draft(kLocalId, "Tide"), png(4, 4));
+}
+
 const std::vector<Planted>& planted_cases() {
   static const std::vector<Planted> cases = {
       {"manifest a FIFO", [](const fs::path& t) { fifo(t / "manifest.json"); }, kNotRegular,
@@ -90,10 +97,7 @@ TEST(PlantedFiles, ListingLeavesOutOnlyThatTheme) {
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.label);
     test_support::TempDir temp;
-    const auto art = png(16, 16);
-    ASSERT_TRUE(
-        ts::install_verified_theme(temp.path(), web_manifest("aurora", "Aurora", art), art));
-    ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
+    ASSERT_TRUE(stock_library(temp.path()));
     c.plant(temp.path() / "themes" / kLocalId);
     const auto themes = ts::list_installed_themes(temp.path());
     if (!themes) {
@@ -157,10 +161,7 @@ TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test_support::TempDir temp;
-    const auto art = png(16, 16);
-    ASSERT_TRUE(
-        ts::install_verified_theme(temp.path(), web_manifest("aurora", "Aurora", art), art));
-    ASSERT_TRUE(ts::save_local_theme(temp.path(), draft(kLocalId, "Tide"), png(4, 4)));
+    ASSERT_TRUE(stock_library(temp.path()));
     const fs::path theme = temp.path() / "themes" / kLocalId;
     fs::rename(theme / c.file, theme / "real");
     fs::create_symlink(theme / c.target, theme / c.file);
