@@ -177,9 +177,11 @@ describe("library families", () => {
         due.forEach((callback) => callback(performance.now()));
       });
 
+    // Waited for by the page's progress, not by the cards' appearance: a card can be in the
+    // document before its effects have run and asked for the frame.
     const fake = shell();
-    render(<App />);
-    await screen.findByRole("button", { name: "定制极光二主题" });
+    await showApp(fake);
+    expect(screen.getByRole("button", { name: "定制极光二主题" })).toBeInTheDocument();
     expect(artworkReads(fake)).toEqual([]);
     drawFrame();
     await fake.settled();
@@ -187,10 +189,12 @@ describe("library families", () => {
 
     fake.respond("list_installed_themes", () => [theme({ id: "ember", artworkSha256: "sha-c" })]);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
-    await screen.findByRole("button", { name: "定制ember主题" });
+    await fake.settled();
+    expect(screen.getByRole("button", { name: "定制ember主题" })).toBeInTheDocument();
     fake.respond("list_installed_themes", () => []);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
-    await screen.findByText("还没有本地主题");
+    await fake.settled();
+    expect(screen.getByText("还没有本地主题")).toBeInTheDocument();
     drawFrame();
     expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]);
   });
