@@ -108,6 +108,14 @@ template error::Expected<std::vector<std::uint8_t>, std::error_code>
 read_stored_file_at<std::vector<std::uint8_t>>(int, const std::filesystem::path&, std::size_t,
                                                FinalLink);
 
+bool still_names(int fd, int at, const std::filesystem::path& name, FinalLink link) {
+  const int flags = link == FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0;
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::fstatat(at, name.c_str(), &named, flags) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 error::Expected<std::string, std::error_code> read_stored_file(const std::filesystem::path& path,
                                                                std::size_t max_bytes,
                                                                FinalLink link) {

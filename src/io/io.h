@@ -104,6 +104,10 @@ class PrivateDir {
 // next time.
 void remove_abandoned_private_dirs(const std::filesystem::path& parent, std::string_view prefix);
 
+// True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
+// still names the file open as `fd`: one moved away or removed since it was opened does not.
+bool still_names(int fd, int at, const std::filesystem::path& name, FinalLink link);
+
 // Follows links; any failure counts as absent.
 bool path_exists(const std::filesystem::path& path);
 

@@ -27,15 +27,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-// True while `name` in `parent` is still the directory open as `dir`: a sweep removes only what it
-// locked, and an owner keeps only a directory that no sweep removed before it held the lock.
-bool still_named(int dir, int parent, const char* name) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(dir, &opened) == 0 && ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 // The directory `name` in `parent` opened and locked exclusively without waiting; nothing when it
 // cannot be, errno telling why: ENOENT when it is gone or no longer under its name, EWOULDBLOCK
 // when someone else holds it.
@@ -43,7 +34,9 @@ Fd lock_directory(int parent, const char* name) {
   // O_CLOEXEC: a script that the owner runs must not keep the lock once the owner was killed.
   Fd dir(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (dir.open() && ::flock(dir.get(), LOCK_EX | LOCK_NB) == 0) {
-    if (still_named(dir.get(), parent, name)) return dir;
+    // A sweep removes only what it locked, and an owner keeps only a directory that no sweep
+    // removed before it held the lock.
+    if (still_names(dir.get(), parent, name, FinalLink::Refuse)) return dir;
     errno = ENOENT;
   }
   const int failure = errno;

@@ -24,12 +24,7 @@ error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path&
 
 bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name,
                     io::FinalLink link) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(dir.get(), &opened) == 0 &&
-         ::fstatat(at, name.c_str(), &named,
-                   link == io::FinalLink::Refuse ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return io::still_names(dir.get(), at, name, link);
 }
 
 error::Result<domain::manifest::ThemeManifest> checked_manifest(std::string_view text,
