@@ -11,10 +11,22 @@ HOME=$(mktemp -d /tmp/kt-harness-XXXXXX)
 export HOME
 
 # call CMD ARGS EXPECTED: one call; its answer line must equal EXPECTED.
-call() {
-  local answer
+call() { call_as equal "$@"; }
+
+# call_like CMD ARGS PATTERN: one call; its answer line must match the pattern PATTERN.
+call_like() { call_as pattern "$@"; }
+
+call_as() {
+  local how=$1 answer matched=false
+  shift
   answer=$(printf '{"cmd":"%s","args":%s}\n' "$1" "$2" | "$harness" --resources "$root")
-  if [[ "$answer" == "$3" ]]; then
+  if [[ "$how" == equal ]]; then
+    [[ "$answer" == "$3" ]] && matched=true
+  else
+    # shellcheck disable=SC2053  # a pattern
+    [[ "$answer" == $3 ]] && matched=true
+  fi
+  if [[ "$matched" == true ]]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -47,6 +59,23 @@ call engine_status '{}' "$(status true inactive true false '')"
 # shellcheck disable=SC2016  # the backquotes are the shell's own text
 call restore_official_appearance '{}' \
   '{"id":1,"reject":"invalid args `restartConfirmed` for command `restore_official_appearance`: command restore_official_appearance missing required key restartConfirmed"}'
+
+# An apply or a restore whose script could not save the host's state, or write the active-theme
+# document, fails with the script's failure; the host's state stays as it was.
+[[ "$HOME" == /tmp/kt-harness-* ]] && rm -rf "$HOME"
+HOME=$(mktemp -d /tmp/kt-harness-XXXXXX)
+state="$HOME/.kestro/kestro-host.state"
+document="$HOME/Library/Application Support/KestroNimbrelSkinStudio/theme/theme.json"
+script_failed='{"id":1,"reject":{"code":"ENGINE_OPERATION_FAILED","message":"*Could not write *"}}'
+call install_engine '{}' "$(operation install true false 'Nimbrel Skin 引擎安装完成。')"
+mkdir -p "$state"
+call_like apply_installed_theme '{"themeId":"midnight-ink","restartConfirmed":false}' "$script_failed"
+call engine_status '{}' "$(status true inactive false false '')"
+call_like restore_official_appearance '{"restartConfirmed":false}' "$script_failed"
+rm -rf "$state"
+mkdir -p "$document"
+call_like apply_installed_theme '{"themeId":"aurora-dusk","restartConfirmed":false}' "$script_failed"
+call engine_status '{}' "$(status true inactive false false '')"
 
 [[ "$HOME" == /tmp/kt-harness-* ]] && rm -rf "$HOME"
 echo "$passed $failed"

@@ -145,6 +145,145 @@ check "restore with the host closed does not start it" test "$(state_value runni
 run start-nimbrel-skin-macos.sh --restart-existing
 check "start without a staged document fails" test "$status" -eq 1
 
+# The scripts write only files of their own: a link planted at a name that a script could pick for
+# itself (from its process id, say) or at one of its files is never written through, and a folder
+# at one of its files makes the script fail instead of receiving the file.
+preset_image="$engine/presets/aurora-dusk/background.png"
+user_text="The user's own notes"
+# The engine's folders, as paths inside the home directory.
+host_rel=.kestro
+theme_rel="Library/Application Support/KestroNimbrelSkinStudio/theme"
+
+# plant_home: a fresh home with the engine's folders and a file of the user's, "$victim".
+plant_home() {
+  fresh_home
+  theme_dir=$(dirname "$document")
+  host_state="$HOME/.kestro/kestro-host.state"
+  victim="$HOME/notes of mine.txt"
+  mkdir -p "$HOME/.kestro" "$theme_dir"
+  printf '%s\n' "$user_text" >"$victim"
+  chmod 644 "$victim"
+}
+
+# run_planted SCRIPT ARGS...: like run, but the script's own process first puts a link to
+# "$victim" at each name of the array "planted" (inside the home directory, replacing what stands
+# there), where @PID@ stands for its process id.
+run_planted() {
+  local script=$1
+  shift
+  local err_file
+  err_file=$(mktemp)
+  # shellcheck disable=SC2016  # expanded by the planting shell
+  out=$(/bin/bash -c '
+    victim=$1 count=$2
+    shift 2
+    for ((i = 0; i < count; i++)); do
+      ln -sfT "$victim" "$HOME/${1//@PID@/$$}" || exit 99
+      shift
+    done
+    exec /bin/bash "$@"' planter "$victim" "${#planted[@]}" "${planted[@]}" \
+    "$scripts/$script" "$@" </dev/null 2>"$err_file")
+  status=$?
+  err=$(<"$err_file")
+  rm -f "$err_file"
+}
+
+# own_files_kept WHAT: the user's file is unchanged and each of the engine's files that exists is a
+# regular file of its own, not a link.
+own_files_kept() {
+  check "$1 writes nothing into the user's file" test "$(<"$victim")" = "$user_text"
+  check "$1 leaves the user's file's mode" test "$(stat -c %a "$victim")" = 644
+  local file
+  for file in "$host_state" "$document" "$theme_dir"/background.*; do
+    if [[ -e "$file" || -L "$file" ]]; then
+      check "$1 leaves $(basename "$file") a file of its own" test -f "$file" -a ! -L "$file"
+    fi
+  done
+}
+
+# planted_case WHAT SCRIPT ARGS...: the script succeeds with links planted (see run_planted).
+planted_case() {
+  local what=$1
+  shift
+  run_planted "$@"
+  check "$what succeeds among planted links" test "$status" -eq 0
+  own_files_kept "$what"
+}
+
+for at in "process id" target; do
+  if [[ "$at" == "process id" ]]; then
+    planted=("$host_rel/kestro-host.state.tmp.@PID@" "$theme_rel/theme.json.nimbrel.@PID@"
+      "$theme_rel/.background.@PID@")
+  else
+    planted=("$host_rel/kestro-host.state" "$theme_rel/theme.json" "$theme_rel/background.png")
+  fi
+  plant_home
+  planted_case "a preset (links at the $at)" switch-theme-macos.sh --id aurora-dusk
+  plant_home
+  planted_case "an image theme (links at the $at)" load-image-theme-macos.sh --file "$preset_image" \
+    --name Planted "${image_args[@]}"
+  plant_home
+  planted_case "staging (links at the $at)" load-image-theme-macos.sh --file "$preset_image" \
+    --name Planted "${image_args[@]}" --no-apply
+  plant_home
+  run load-image-theme-macos.sh --file "$preset_image" --name Planted "${image_args[@]}" --no-apply
+  planted=("${planted[0]}")
+  planted_case "start (links at the $at)" start-nimbrel-skin-macos.sh --restart-existing
+  plant_home
+  planted_case "restore (links at the $at)" restore-nimbrel-skin-macos.sh --restore-base-theme
+  plant_home
+  planted_case "install (links at the $at)" install-nimbrel-skin-macos.sh --no-launchers
+done
+
+# in_folder WHAT PATH SCRIPT ARGS...: with a folder (holding one file) at PATH inside the home
+# directory, the script fails, leaves that folder and the host's state as they were, and leaves no
+# file of its own behind.
+in_folder() {
+  local what=$1 path
+  shift
+  plant_home
+  path="$HOME/$1"
+  shift
+  local state_before
+  if [[ "$path" != "$host_state" ]]; then
+    set_host false inactive
+    state_before=$(<"$host_state")
+  fi
+  mkdir -p "$path"
+  : >"$path/kept"
+  run "$@"
+  check "$what fails with a folder at $(basename "$path")" test "$status" -eq 1
+  check "$what explains the failure" test -n "$err"
+  check "$what leaves the folder at $(basename "$path")" \
+    test -d "$path" -a -f "$path/kept" -a "$(find "$path" -mindepth 1 | wc -l)" -eq 1
+  if [[ "$path" != "$host_state" ]]; then
+    check "$what leaves the host's state" test "$(<"$host_state")" = "$state_before"
+  fi
+  check "$what leaves no file of its own behind" \
+    test -z "$(find "$HOME/.kestro" "$theme_dir" -mindepth 1 -maxdepth 1 -name '.*')"
+}
+
+state_rel="$host_rel/kestro-host.state"
+document_rel="$theme_rel/theme.json"
+in_folder "a preset" "$state_rel" switch-theme-macos.sh --id midnight-ink
+in_folder "an image theme" "$state_rel" load-image-theme-macos.sh --file "$preset_image" \
+  --name Folder "${image_args[@]}"
+in_folder "restore" "$state_rel" restore-nimbrel-skin-macos.sh --restore-base-theme
+in_folder "install" "$state_rel" install-nimbrel-skin-macos.sh --no-launchers
+in_folder "a preset" "$document_rel" switch-theme-macos.sh --id midnight-ink
+in_folder "an image theme" "$document_rel" load-image-theme-macos.sh --file "$preset_image" \
+  --name Folder "${image_args[@]}"
+in_folder "staging" "$document_rel" load-image-theme-macos.sh --file "$preset_image" \
+  --name Folder "${image_args[@]}" --no-apply
+in_folder "restore" "$document_rel" restore-nimbrel-skin-macos.sh --restore-base-theme
+in_folder "a preset" "$theme_rel/background.png" switch-theme-macos.sh --id aurora-dusk
+in_folder "install" "$host_rel/bin/kestro-nimbrel-skin" install-nimbrel-skin-macos.sh --no-launch
+# An empty folder is no different.
+plant_home
+mkdir "$host_state"
+run restore-nimbrel-skin-macos.sh --restore-base-theme
+check "restore fails with an empty folder at the state file" test "$status" -eq 1
+
 # Without a home directory there is no host state to find.
 HOME='' run status-nimbrel-skin-macos.sh --json
 check "an empty HOME fails" test "$status" -eq 1

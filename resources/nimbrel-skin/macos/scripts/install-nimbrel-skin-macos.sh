@@ -22,16 +22,21 @@ if [[ "$state_running" == true ]]; then
 fi
 
 mkdir -p "$host_dir"
-staging="$host_dir/.kestro-nimbrel-skin-studio.$$"
-rm -rf "$staging"
-mkdir -p "$staging"
-cp -R "$engine_root/VERSION" "$engine_root/assets" "$engine_root/scripts" "$staging/"
-rm -rf "$installed_root"
-mv "$staging" "$installed_root"
+# The copy is made in a new folder of its own beside the installed copy, which then takes the
+# installed copy's name; a folder that stands at that name again by then makes the install fail
+# instead of receiving the copy.
+staging=$(mktemp -d -- "$host_dir/.kestro-nimbrel-skin-studio.XXXXXXXXXX") ||
+  fail "Could not install Nimbrel Skin in $installed_root."
+if ! { chmod -- "$(default_mode 777)" "$staging" &&
+  cp -R -- "$engine_root/VERSION" "$engine_root/assets" "$engine_root/scripts" "$staging/" &&
+  rm -rf -- "$installed_root" && mv -fT -- "$staging" "$installed_root"; }; then
+  rm -rf -- "$staging"
+  fail "Could not install Nimbrel Skin in $installed_root."
+fi
 
 if [[ "$launchers" == true ]]; then
   mkdir -p "$host_dir/bin"
-  ln -sfn "$installed_root/scripts/start-nimbrel-skin-macos.sh" "$host_dir/bin/kestro-nimbrel-skin"
+  ln -sfT -- "$installed_root/scripts/start-nimbrel-skin-macos.sh" "$host_dir/bin/kestro-nimbrel-skin"
 fi
 if [[ "$launch" == true ]]; then
   start_themed_session "$state_theme"

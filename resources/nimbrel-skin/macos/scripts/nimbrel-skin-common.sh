@@ -69,19 +69,36 @@ state_load() {
   done <"$state_file"
 }
 
+# default_mode BASE: the mode that a new file (BASE 666) or folder (BASE 777) gets by default.
+default_mode() {
+  printf '%o' $((8#$1 & ~8#$(umask)))
+}
+
+# replace_file TARGET MODE COMMAND...: replaces TARGET whole with what COMMAND prints. The text
+# goes to a new file beside TARGET, which then takes TARGET's name in one rename: a reader sees the
+# old file or the new one, never half of it. The new file never has a name that already exists, so
+# nothing planted in the folder is written through; and the rename takes the name itself, so a link
+# at TARGET is replaced, never followed, and a folder there makes the write fail instead of
+# receiving the file.
+replace_file() {
+  local target=$1 mode=$2 tmp
+  shift 2
+  tmp=$(mktemp -- "$(dirname -- "$target")/.$(basename -- "$target").XXXXXXXXXX") ||
+    fail "Could not write $target."
+  if ! { "$@" >"$tmp" && chmod -- "$mode" "$tmp" && mv -fT -- "$tmp" "$target"; }; then
+    rm -f -- "$tmp"
+    fail "Could not write $target."
+  fi
+}
+
 # Replaces the state file whole, so that a reader never sees half of it.
 state_save() {
   mkdir -p "$host_dir"
-  local tmp="$state_file.tmp.$$"
-  {
-    printf 'running=%s\n' "$state_running"
-    printf 'session=%s\n' "$state_session"
-    printf 'injector=%s\n' "$state_injector"
-    printf 'theme=%s\n' "${state_theme//$'\n'/ }"
-    printf 'staged=%s\n' "${state_staged//$'\n'/ }"
-    printf 'restarts=%s\n' "$state_restarts"
-  } >"$tmp"
-  mv -f "$tmp" "$state_file"
+  local text
+  printf -v text 'running=%s\nsession=%s\ninjector=%s\ntheme=%s\nstaged=%s\nrestarts=%s\n' \
+    "$state_running" "$state_session" "$state_injector" "${state_theme//$'\n'/ }" \
+    "${state_staged//$'\n'/ }" "$state_restarts"
+  replace_file "$state_file" "$(default_mode 666)" printf '%s' "$text"
 }
 
 # The host (re)starts into a themed session showing the given theme.
@@ -118,8 +135,8 @@ json_string() {
 # Writes the active-theme document from the doc_* variables, replacing it whole.
 write_document() {
   mkdir -p "$theme_dir"
-  local tmp="$document.nimbrel.$$"
-  {
+  local text
+  text=$(
     printf '{\n'
     printf '  "appearance": %s,\n' "$(json_string "$doc_appearance")"
     printf '  "art": {\n'
@@ -144,9 +161,8 @@ write_document() {
     printf '  "schemaVersion": 1,\n'
     printf '  "tagline": %s\n' "$(json_string "")"
     printf '}'
-  } >"$tmp"
-  chmod 600 "$tmp"
-  mv -f "$tmp" "$document"
+  )
+  replace_file "$document" 600 printf '%s' "$text"
 }
 
 # Default colours of an appearance, into the doc_* colour variables.
@@ -175,9 +191,14 @@ stage_image() {
     *) fail "Unsupported image type: $source" ;;
   esac
   mkdir -p "$theme_dir"
-  local tmp="$theme_dir/.background.$$"
-  cp -f "$source" "$tmp"
-  rm -f "$theme_dir"/background.*
-  mv -f "$tmp" "$theme_dir/background.$extension"
+  local staged="$theme_dir/background.$extension" old mode
+  # The copy gets the image's permissions as a plain copy would, so that the staged image is
+  # readable by no more users than its source.
+  mode=$(stat -c %a -- "$source")
+  printf -v mode '%o' $((8#$mode & 8#777 & ~8#$(umask)))
+  replace_file "$staged" "$mode" cat -- "$source"
+  for old in "$theme_dir"/background.*; do
+    if [[ "$old" != "$staged" ]]; then rm -f -- "$old"; fi
+  done
   doc_image="background.$extension"
 }
