@@ -159,8 +159,8 @@ TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
 }
 
 // Queued behind one another, the saves do not each wait the bound anew: the stopped writer has
-// kept the lock from before the first of them was called, so they give up together, whatever an
-// earlier writer left in the lock file.
+// kept the lock from before the first of them was called, so they give up together, whether it
+// recorded when it took the lock, as every writer does, or left whatever an earlier writer wrote.
 TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
   constexpr int kWaitingSaves = 80;
   const auto bound = 200ms;
@@ -171,18 +171,26 @@ TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
   const struct {
     const char* label;
     std::string lock_file;
+    bool recorded;  // the stopped writer recorded when it took the lock, as every writer does
   } cases[] = {
-      {"no earlier writer", ""},
-      {"an earlier writer long ago", moment(1)},
-      {"an earlier writer before the machine restarted", moment(INT64_MAX / 2)},
+      {"no earlier writer", "", false},
+      {"an earlier writer long ago", moment(1), false},
+      {"an earlier writer before the machine restarted", moment(INT64_MAX / 2), false},
+      {"the stopped writer recorded when it took the lock", moment(1), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test_support::FixtureEngine engine;
     const auto library = engine.shell.app_data / "themes";
     test_support::write_file(library / ("." + id + ".lock"), c.lock_file);
-    test_support::StoppedLockHolder holder(library / ("." + id + ".lock"));
-    ASSERT_TRUE(holder.holding());
+    auto holder =
+        c.recorded
+            ? std::make_unique<test_support::StoppedLockHolder>(library, id)
+            : std::make_unique<test_support::StoppedLockHolder>(library / ("." + id + ".lock"));
+    ASSERT_TRUE(holder->holding());
+    if (c.recorded) {
+      ASSERT_NE(test_support::read_file(library / ("." + id + ".lock")), c.lock_file);
+    }
 
     Answers answers;
     {
@@ -194,8 +202,8 @@ TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
       // Waiting the bound once per queued save would take far longer than this; past it the
       // writer is let go, and the saves that still wait are stored, which the test reports.
       answers.wait_for_all(Clock::now() + kWaitingSaves * bound / 2);
-      EXPECT_TRUE(holder.still_holding()) << "the stopped writer was ended from outside the test";
-      holder.release();
+      EXPECT_TRUE(holder->still_holding()) << "the stopped writer was ended from outside the test";
+      holder->release();
       ASSERT_TRUE(answers.wait_for_all(Clock::now() + 60s));
     }
     int given_up = 0;

@@ -9,30 +9,36 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "error/codes.h"
+#include "services/theme_store/writer_lock.h"
 
 namespace test_support {
 
 class StoppedLockHolder {
  public:
-  // Returns once the child holds the lock of `lock_file` (see holding()).
+  // A writer that took the lock of `lock_file` and recorded nothing in it, as one that may not
+  // write the file does. Returns once the child holds the lock (see holding()).
   explicit StoppedLockHolder(const std::filesystem::path& lock_file) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    child_ = ::fork();
-    if (child_ == 0) {
+    start([&] {
       // Only async-signal-safe calls in the child of a threaded process.
       const int fd = ::open(lock_file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-      if (::write(ready[1], "h", 1) != 1) ::_exit(1);
-      ::raise(SIGSTOP);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    holding_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
+      return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    });
   }
+
+  // A writer that took the lock of `id` in `library` as every writer does, recording when it
+  // took it. Its child runs the store's own code, which allocates: make it before the test
+  // starts threads of its own.
+  StoppedLockHolder(const std::filesystem::path& library, std::string_view id) {
+    start([&] {
+      return services::theme_store::ThemeWriterLock::acquire(
+          library, id, error::code::CREATE_THEME_STAGING_FAILED, {});
+    });
+  }
+
   StoppedLockHolder(const StoppedLockHolder&) = delete;
   StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
   ~StoppedLockHolder() { release(); }
@@ -61,6 +67,27 @@ class StoppedLockHolder {
   }
 
  private:
+  // Forks a child that runs `take` and, holding what it returned (the lock, unless it is false),
+  // stops itself.
+  template <class Take>
+  void start(const Take& take) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      const auto held = take();
+      if (!held) ::_exit(1);
+      if (::write(ready[1], "h", 1) != 1) ::_exit(1);
+      ::raise(SIGSTOP);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    holding_ = child_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+
   pid_t child_ = -1;
   bool holding_ = false;
 };

@@ -64,29 +64,29 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
       return error::fail(io::io_error_with_os_number(error::code::READ_THEME_FAILED, dir.error()));
     }
     const ThemeDir theme{dir->get(), shown};
-    auto summary = [&]() -> error::Result<InstalledThemeSummary> {
-      // Followed when it is a link (the entry itself was no link); one that leads nowhere is no
-      // file of its kind.
+    auto summary = [&]() -> ThemeResult<InstalledThemeSummary> {
+      // Followed when it is a link (the entry itself was no link).
       auto text = theme.read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                              error::code::READ_THEME_FAILED, FinalLink::Follow);
-      if (!text) return error::fail(std::move(text).error());
+      if (!text) return error::unexpected(std::move(text).error());
       auto manifest = checked_manifest(*text, name);
       if (!manifest) return error::fail(std::move(manifest).error());
       return summary_in(theme, *manifest);
     }();
     if (attempt < kReadAttempts && !still_in_place(*dir, library_fd, entry)) continue;
-    // A file planted in a theme (endless, huge, a directory, a FIFO, a device or a link) fails
-    // that theme's summary; the rest of the library still lists.
-    if (!summary && theme.refused) return Row();
-    if (!summary) return error::fail(std::move(summary).error());
-    return Row(std::move(*summary));
+    if (summary) return Row(std::move(*summary));
+    // A file planted in a theme (endless, huge, a directory, a FIFO, a device, a link) fails
+    // only that theme; the rest of the library still lists. A file simply missing, or one with
+    // a wrong content, fails the listing.
+    if (summary.error().fault != FileFault::None) return Row();
+    return error::fail(std::move(summary).error().reported);
   }
 }
 
 }  // namespace
 
-error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
-                                                                  const ThemeManifest& manifest) {
+ThemeResult<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& dir,
+                                                                const ThemeManifest& manifest) {
   const std::filesystem::path file(layout::kLocalDocumentFileName);
   // The existence test (links followed, any failure absent) and the guard in one look where the
   // file is no link: only a link needs the second, following look.
@@ -96,14 +96,15 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   }
   if (S_ISLNK(info.st_mode)) {
     if (::fstatat(dir.fd, file.c_str(), &info, 0) != 0) return std::optional<LocalThemeDraft>();
-    dir.refused = true;
-    return error::fail(error::code::THEME_SYMLINK_FORBIDDEN,
-                       "Managed theme path cannot be a symlink: " +
-                           io::path_text(dir.shown / layout::kLocalDocumentFileName));
+    return error::unexpected(ThemeFailure(
+        error::CommandError(
+            error::code::THEME_SYMLINK_FORBIDDEN,
+            "Managed theme path cannot be a symlink: " + io::path_text(dir.shown / file)),
+        FileFault::Link));
   }
   auto text = dir.read(layout::kLocalDocumentFileName, domain::local_theme::kMaxStoredDocumentBytes,
                        error::code::READ_LOCAL_THEME_FAILED);
-  if (!text) return error::fail(std::move(text).error());
+  if (!text) return error::unexpected(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(domain::json_failure(document.error()));
   if (!document_matches(*document, manifest)) {
@@ -115,10 +116,9 @@ error::Result<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir
   return std::optional<LocalThemeDraft>(std::move(draft));
 }
 
-error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
-                                                const ThemeManifest& manifest) {
+ThemeResult<InstalledThemeSummary> summary_in(const ThemeDir& dir, const ThemeManifest& manifest) {
   auto draft = read_local_draft_in(dir, manifest);
-  if (!draft) return error::fail(std::move(draft).error());
+  if (!draft) return error::unexpected(std::move(draft).error());
   struct stat info {};
   if (::fstat(dir.fd, &info) != 0) {
     return error::fail(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));

@@ -23,15 +23,12 @@ error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::
 using io::FinalLink;
 
 // Reads a stored file whole through the one reader of stored files (io/io.h): only a
-// regular file of at most `max_bytes`, never blocking; any failure as `code` with its text, and
-// `refused` (when given) set when the file was there but no file of its kind (too large, a
-// directory or anything else that is not a regular file, a symbolic link refused). `file` is
-// resolved against the open directory `dir_fd` (or AT_FDCWD). With FinalLink::Refuse a path that
-// has become a symbolic link since its guard fails to open (ELOOP) instead of being followed out of
-// the library.
+// regular file of at most `max_bytes`, never blocking; any failure as `code` with its text.
+// `file` is resolved against the open directory `dir_fd` (or AT_FDCWD). With FinalLink::Refuse a
+// path that has become a symbolic link since its guard fails to open (ELOOP) instead of being
+// followed out of the library.
 error::Result<std::string> read_text_file_at(int dir_fd, const std::filesystem::path& file,
                                              std::size_t max_bytes, std::string_view code,
-                                             FinalLink link = FinalLink::Refuse,
-                                             bool* refused = nullptr);
+                                             FinalLink link = FinalLink::Refuse);
 
 }  // namespace services::theme_store

@@ -72,7 +72,7 @@ error::Result<ThemeManifest> read_stored_manifest(const OpenTheme& theme,
   }
   auto text = theme.dir().read(layout::kManifestFileName, domain::manifest::kMaxStoredManifestBytes,
                                error::code::READ_THEME_FAILED);
-  if (!text) return error::fail(std::move(text).error());
+  if (!text) return error::fail(std::move(text).error().reported);
   return checked_manifest(*text, theme_id);
 }
 
@@ -146,9 +146,9 @@ error::Result<EditableInstalledTheme> read_installed_theme_for_edit(
                             auto manifest = read_stored_manifest(theme, theme_id);
                             if (!manifest) return error::fail(std::move(manifest).error());
                             auto summary = summary_in(theme.dir(), *manifest);
-                            if (!summary) return error::fail(std::move(summary).error());
+                            if (!summary) return error::fail(std::move(summary).error().reported);
                             auto draft = read_local_draft_in(theme.dir(), *manifest);
-                            if (!draft) return error::fail(std::move(draft).error());
+                            if (!draft) return error::fail(std::move(draft).error().reported);
                             // The artwork read with all of its steps, from the same version of the
                             // directory.
                             auto artwork = read_artwork_in(theme, theme_id);

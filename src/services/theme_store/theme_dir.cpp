@@ -4,16 +4,45 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "error/codes.h"
-#include "services/theme_store/managed_paths.h"
+#include "io/io_error.h"
 
 namespace services::theme_store {
 
-error::Result<std::string> ThemeDir::read(std::string_view file, std::size_t max_bytes,
-                                          std::string_view code, io::FinalLink link) const {
-  return read_text_file_at(fd, std::filesystem::path(file), max_bytes, code, link, &refused);
+namespace {
+
+// What stood in the place of `file` (resolved against `dir_fd`) when its read failed with
+// `failure`. A followed link is one whatever stopped the read: a target missing, looping, behind a
+// regular file, named too long, not to be read by this user, or no regular file. A refused link
+// fails to open with ELOOP.
+FileFault fault_of(int dir_fd, const std::filesystem::path& file, const std::error_code& failure,
+                   io::FinalLink link) {
+  if (link == io::FinalLink::Follow) {
+    auto is_link = io::is_symlink_at(dir_fd, file);
+    if (is_link && *is_link) return FileFault::Link;
+  } else if (failure == std::errc::too_many_symbolic_link_levels) {
+    return FileFault::Link;
+  }
+  // A directory keeps the system's word (EISDIR) in the message, but is no more a file of its
+  // kind than a FIFO is.
+  if (io::is_stored_file_fault(failure) || failure == std::errc::is_a_directory) {
+    return FileFault::NotAFile;
+  }
+  return FileFault::None;
+}
+
+}  // namespace
+
+ThemeResult<std::string> ThemeDir::read(std::string_view file, std::size_t max_bytes,
+                                        std::string_view code, io::FinalLink link) const {
+  const std::filesystem::path path(file);
+  auto text = io::read_stored_file_at<std::string>(fd, path, max_bytes, link);
+  if (text) return std::move(text).value();
+  return error::unexpected(ThemeFailure(io::io_error_with_os_number(code, text.error()),
+                                        fault_of(fd, path, text.error(), link)));
 }
 
 error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "domain/local_theme.h"
 #include "domain/manifest.h"
@@ -14,18 +15,35 @@
 
 namespace services::theme_store {
 
+// What a failed read of a theme found in the place of the file at fault.
+enum class FileFault {
+  None,      // nothing out of place: the file is missing or unreadable, or its content is wrong
+  NotAFile,  // no file of its kind: too large, a directory, a FIFO, a device, a socket
+  Link,      // a symbolic link that the read refuses, or that does not lead to a readable regular
+             // file, whatever stops it
+};
+
+// A failed read of a theme: the failure that the caller reports, and what the read found. A
+// failure of a check on the content converts from its CommandError, with nothing out of place.
+struct ThemeFailure {
+  ThemeFailure(error::CommandError failure, FileFault found = FileFault::None)
+      : reported(std::move(failure)), fault(found) {}
+
+  error::CommandError reported;
+  FileFault fault;
+};
+
+template <class T>
+using ThemeResult = error::Expected<T, ThemeFailure>;
+
 // An open theme directory and the path that messages name.
 struct ThemeDir {
   int fd;
   const std::filesystem::path& shown;
-  // Set when a file of the theme was refused as no file of its kind (too large, not a regular
-  // file: a directory, a FIFO, a device; a symbolic link in its place).
-  mutable bool refused = false;
 
   // Reads `file` of this directory; any failure as `code` with its text.
-  error::Result<std::string> read(std::string_view file, std::size_t max_bytes,
-                                  std::string_view code,
-                                  io::FinalLink link = io::FinalLink::Refuse) const;
+  ThemeResult<std::string> read(std::string_view file, std::size_t max_bytes, std::string_view code,
+                                io::FinalLink link = io::FinalLink::Refuse) const;
 };
 
 // Opens the directory `name` (resolved against `at`) itself, not a symbolic link in its place;
@@ -49,9 +67,9 @@ error::Result<domain::manifest::ThemeManifest> checked_manifest(std::string_view
                                                                 std::string_view theme_id);
 
 // The summary and the local draft of an open theme directory.
-error::Result<InstalledThemeSummary> summary_in(const ThemeDir& dir,
-                                                const domain::manifest::ThemeManifest& manifest);
-error::Result<std::optional<domain::local_theme::LocalThemeDraft>> read_local_draft_in(
+ThemeResult<InstalledThemeSummary> summary_in(const ThemeDir& dir,
+                                              const domain::manifest::ThemeManifest& manifest);
+ThemeResult<std::optional<domain::local_theme::LocalThemeDraft>> read_local_draft_in(
     const ThemeDir& dir, const domain::manifest::ThemeManifest& manifest);
 
 }  // namespace services::theme_store

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,48 +59,59 @@ class CloseWatch {
   io::Fd fd_;
 };
 
-// The moment its holder took the lock, which every writer that takes it writes at the start of
-// the lock file, in nanoseconds of the steady clock that all processes of the machine share. A
-// waiter that reads a new moment knows that the lock changed hands; one that reads the same
-// moment for its bound knows that one holder has kept the lock all that time. None: a lock file
-// that no writer could write.
-using HandOver = std::optional<std::int64_t>;
+// The moment its holder took the lock, in nanoseconds of the steady clock (which all processes of
+// the machine share), as every writer that takes the lock records it at the start of the lock
+// file. None: the lock file holds no moment (empty, or one that records none, below).
+using LockMoment = std::optional<std::int64_t>;
 
-HandOver read_hand_over(int fd) {
+// Only a regular file with a single link is the library's own lock file: any other file under its
+// name (a user's file hard-linked there, a device) is neither written nor read as a record. The
+// lock then still excludes; the waiters count its holder's time from their own call.
+bool records_moments(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+LockMoment read_lock_moment(int fd) {
   std::int64_t moment = 0;
-  if (::pread(fd, &moment, sizeof moment, 0) != sizeof moment) return std::nullopt;
+  if (!records_moments(fd) || ::pread(fd, &moment, sizeof moment, 0) != sizeof moment) {
+    return std::nullopt;
+  }
   return moment;
 }
 
-// Not writing it costs no exclusion: the waiters then count the holder's time from their own
-// call, as if the lock had not changed hands since.
-bool record_hand_over(int fd) {
+// A moment left unwritten (a lock file opened read-only, or none of the library's own) costs no
+// exclusion, only the record.
+void record_lock_moment(int fd) {
+  if (!records_moments(fd)) return;
   const std::int64_t moment =
       std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-  return ::pwrite(fd, &moment, sizeof moment, 0) == sizeof moment;
+  // A write that fails or falls short leaves a moment that only the waiters' clamps and
+  // comparisons (below) ever see.
+  if (::pwrite(fd, &moment, sizeof moment, 0) != sizeof moment) return;
 }
 
 // What a waiting writer knows of the lock's holder.
 struct Holder {
-  HandOver hand_over;
-  Clock::time_point since;    // since when it has kept the lock, as far as the waiter can tell
-  Clock::time_point checked;  // when the waiter last read the hand-over
+  LockMoment moment;        // read at the look that met this holder
+  Clock::time_point since;  // where the waiter counts this holder's time from
 };
 
-// Since when the holder that wrote `hand_over` has kept the lock, seen at `now` by a waiter that
-// knows it took the lock no earlier than `earliest`. A moment before then counts from then; so
-// does one still to come, which the steady clock of this boot never wrote (the lock file
-// outlives a restart of the machine).
-Clock::time_point held_since(const HandOver& hand_over, Clock::time_point earliest,
-                             Clock::time_point now) {
-  if (!hand_over) return earliest;
+// Where a waiter asked for at `asked` counts the time of the first holder it meets from, having
+// read `moment` at `now`. The moment is taken only within the bounds that the waiter knows: no
+// earlier than the ask (the waiter waits for a holder from its call on) and no later than now; a
+// moment still to come (written by another boot's clock, as the lock file outlives a restart of
+// the machine) is unknown. These clamps keep a moment from any clock from shortening the wait.
+Clock::time_point first_holder_since(const LockMoment& moment, Clock::time_point asked,
+                                     Clock::time_point now) {
+  if (!moment) return asked;
   const Clock::time_point taken(
-      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(*hand_over)));
-  return taken > now ? earliest : std::max(earliest, taken);
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(*moment)));
+  return taken > now ? asked : std::max(asked, taken);
 }
 
 // The lock file, to be written by the writer that takes the lock. A lock file left read-only
-// still excludes, without the record of its hand-overs.
+// still excludes, without the record of its moments.
 io::Fd open_lock_file(const std::filesystem::path& file) {
   constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   io::Fd fd(::open(file.c_str(), O_RDWR | kFlags, 0666));
@@ -129,7 +141,7 @@ error::Result<ThemeWriterLock> ThemeWriterLock::acquire(const std::filesystem::p
   std::optional<Holder> holder;
   for (;;) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      record_hand_over(fd.get());
+      record_lock_moment(fd.get());
       return ThemeWriterLock(std::move(fd));
     }
     if (errno == EINTR) continue;
@@ -139,18 +151,17 @@ error::Result<ThemeWriterLock> ThemeWriterLock::acquire(const std::filesystem::p
       continue;
     }
     const auto now = Clock::now();
-    const HandOver seen = read_hand_over(fd.get());
-    if (!holder || seen != holder->hand_over) {
-      // A holder met first may have kept the lock since before this writer was asked for, which
-      // counts only from the ask; one met later took it after the waiter's last look.
-      const auto earliest = holder ? holder->checked : wait.asked;
-      holder = Holder{seen, held_since(seen, earliest, now), now};
+    const LockMoment seen = read_lock_moment(fd.get());
+    if (!holder) {
+      holder = Holder{seen, first_holder_since(seen, wait.asked, now)};
+    } else if (seen != holder->moment) {
+      // The lock changed hands since the last look. Past the first holder the moment is only
+      // compared: the new holder's time counts from this look.
+      holder = Holder{seen, now};
     } else if (now - holder->since >= wait.bound) {
-      // Only on a second look at one holder: a writer that has just taken the lock may not have
+      // Only on a second look at one moment: a writer that has just taken the lock may not have
       // written its moment yet at the first.
       return error::fail(code, "Another save of this theme is still in progress.");
-    } else {
-      holder->checked = now;
     }
     closes->wait(kLockPoll);
   }

@@ -26,8 +26,8 @@ class ThemeWriterLock {
   // holder has kept it for the bound of `wait` (counted from `wait.asked` at the earliest). The
   // lock file "." + id + ".lock" lies in `library` beside the theme and stays there for good:
   // removing it could let a writer that waits on the removed file and one that creates a new
-  // file both go ahead. It records when its holder took it (writer_lock.cpp). Its other failures
-  // carry `code` too.
+  // file both go ahead. It records when its holder took it, unless it is no regular file with a
+  // single link (writer_lock.cpp). Its other failures carry `code` too.
   static error::Result<ThemeWriterLock> acquire(const std::filesystem::path& library,
                                                 std::string_view id, std::string_view code,
                                                 WriterWait wait);

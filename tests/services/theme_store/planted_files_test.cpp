@@ -1,13 +1,18 @@
 // Files planted in the library that are no file of their kind: FIFOs, devices, directories, and
 // files longer than any valid one.
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "domain/local_theme.h"
@@ -143,18 +148,24 @@ TEST(PlantedFiles, ReadsByIdAndTheLocalSaveFailWithTheirReadCodes) {
   }
 }
 
-// A link in the place of a theme's "manifest.json" that leads nowhere, or any link in the place
-// of its "theme.json", hides only that theme from the listing; a manifest linked to a regular
-// file is followed and lists. A read by id refuses every such link.
+// A link in the place of a theme's "manifest.json" that cannot be followed to a regular file,
+// whatever stops it, or any link in the place of its "theme.json", hides only that theme from the
+// listing; a manifest linked to a regular file is followed and lists. A read by id refuses every
+// such link.
 TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
   const struct {
     const char* label;
     const char* file;
-    const char* target;  // in the theme directory; "real" holds the file's own content
+    std::string target;  // in the theme directory; "real" holds the file's own content
     bool listed;
   } cases[] = {
       {"manifest a dangling link", "manifest.json", "nowhere", false},
       {"manifest a link to itself", "manifest.json", "manifest.json", false},
+      {"manifest a link through a regular file", "manifest.json", "background.png/manifest.json",
+       false},
+      {"manifest a link to a name too long", "manifest.json", std::string(NAME_MAX + 1, 'n'),
+       false},
+      {"manifest a link to a directory", "manifest.json", ".", false},
       {"manifest a link to a regular file", "manifest.json", "real", true},
       {"local document a link to a regular file", "theme.json", "real", false},
   };
@@ -182,6 +193,77 @@ TEST(PlantedLinks, ListingLeavesOutOnlyThatThemeAndReadsByIdRefuseTheLink) {
     EXPECT_EQ(edit.error(), error::CommandError("THEME_SYMLINK_FORBIDDEN",
                                                 "Managed theme path cannot be a symlink: " +
                                                     (theme / c.file).string()));
+  }
+}
+
+// Opens `root` and everything in it to other users, whatever the umask made of them.
+void open_to_others(const fs::path& root) {
+  using fs::perms;
+  fs::permissions(root, perms::others_read | perms::others_exec, fs::perm_options::add);
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_symlink()) continue;
+    fs::permissions(
+        entry.path(),
+        entry.is_directory() ? perms::others_read | perms::others_exec : perms::others_read,
+        fs::perm_options::add);
+  }
+}
+
+// Runs `read` where a file of mode 0 cannot be read. Root reads every file, so as root it runs in
+// a thread of its own that works on files as an unprivileged user (setfsuid changes the calling
+// thread alone, and drops root's power over permission bits with it).
+template <class Read>
+auto without_privilege(const Read& read) -> decltype(read()) {
+  if (::geteuid() != 0) return read();
+  constexpr unsigned kNobody = 65534;
+  std::optional<decltype(read())> result;
+  std::thread([&] {
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
+    result.emplace(read());
+  }).join();
+  return std::move(*result);
+}
+
+// A file that the reader may not read: behind a link in the place of "manifest.json" it hides
+// only its theme, as every link that cannot be followed does; a "manifest.json" that is such a
+// file itself fails the listing, as a missing one does.
+TEST(PlantedLinks, ManifestThatTheReaderMayNotRead) {
+  const struct {
+    const char* label;
+    bool linked;
+  } cases[] = {{"behind a link", true}, {"in its place", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::TempDir temp;
+    ASSERT_TRUE(stock_library(temp.path()));
+    const fs::path theme = temp.path() / "themes" / kLocalId;
+    fs::path unreadable = theme / "manifest.json";
+    if (c.linked) {
+      unreadable = theme / "real";
+      fs::rename(theme / "manifest.json", unreadable);
+      fs::create_symlink(unreadable, theme / "manifest.json");
+    }
+    open_to_others(temp.path());
+    fs::permissions(unreadable, fs::perms::none);
+    const int opened = without_privilege([&] {
+      const int fd = ::open(unreadable.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return errno;
+      ::close(fd);
+      return 0;
+    });
+    ASSERT_EQ(opened, EACCES) << "the file can be read after all";
+
+    const auto themes = without_privilege([&] { return ts::list_installed_themes(temp.path()); });
+    if (c.linked) {
+      ASSERT_TRUE(themes) << themes.error().code << ": " << themes.error().message;
+      ASSERT_EQ(themes->size(), 1u);
+      EXPECT_EQ((*themes)[0].id, "aurora");
+    } else {
+      ASSERT_FALSE(themes);
+      EXPECT_EQ(themes.error(),
+                error::CommandError("READ_THEME_FAILED", "Permission denied (os error 13)"));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 
@@ -52,6 +53,30 @@ TEST(WriterLock, LockFileThatIsASymlinkStopsTheWriterBeforeAnythingIsWritten) {
     EXPECT_EQ(names(library), std::vector<std::string>{"." + id + ".lock"});
     EXPECT_FALSE(fs::exists(temp.path() / "outside"));
   }
+}
+
+// A user's file hard-linked under the lock file's name is none of the library's own: writers still
+// take turns on it, but write nothing into it.
+TEST(WriterLock, LockFileHardLinkedToAUserFileKeepsItsBytes) {
+  test_support::TempDir temp;
+  const auto library = temp.path() / "themes";
+  const std::string id = "local-0123456789ab";
+  const auto letter = temp.path() / "letter.txt";
+  const std::string text = "Dear Mira, the tide came in early today.\n";
+  test_support::write_file(letter, text);
+  fs::create_directories(library);
+  fs::create_hard_link(letter, library / ("." + id + ".lock"));
+
+  const auto saved = ts::save_local_theme(temp.path(), draft(id), png(8, 8));
+  ASSERT_TRUE(saved) << saved.error().message;
+  const std::string after = read(letter);
+  std::cout << "the letter's first 8 bytes after a save:";
+  for (std::size_t i = 0; i < 8 && i < after.size(); ++i) {
+    std::cout << ' ' << std::hex << std::setw(2) << std::setfill('0')
+              << static_cast<int>(static_cast<unsigned char>(after[i]));
+  }
+  std::cout << std::dec << '\n';
+  EXPECT_EQ(after, text);
 }
 
 // A writer of another process stopped while it holds the lock: each writer of the id gives up
