@@ -1,6 +1,7 @@
 // The reading and writing toolkit of the native side, shared by the engine bridge and the theme
-// library: the one reader of stored files, whole-file writes that reach the disk, directories
-// (private ones among them, none left behind for long), the symbolic-link test and paths as text.
+// library: the one reader of stored files, whole-file writes that reach the disk, directories, the
+// symbolic-link test and paths as text. Private directories, none left behind for long, have a
+// header of their own (io/private_dir.h).
 // Failures are the system's own error codes; each caller words them (io/io_error.h) with its own
 // code.
 #pragma once
@@ -14,7 +15,6 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "error/expected.h"
@@ -73,36 +73,6 @@ void sync_directory(const std::filesystem::path& dir);
 
 // Removes a tree, ignoring the outcome.
 void remove_tree_quietly(const std::filesystem::path& path);
-
-// A directory of this user's alone (mode 0700) under a fresh name in `parent`, removed with all
-// it holds when its owner goes, whatever happened in between. Its owner holds an exclusive `flock`
-// on it all along, in every process alike, so that a directory whose lock nobody holds is known to
-// belong to an owner that was killed (remove_abandoned_private_dirs).
-class PrivateDir {
- public:
-  // `prefix` begins the fresh name; the failure of mkdtemp or of the lock otherwise.
-  static error::Expected<PrivateDir, std::error_code> make(const std::filesystem::path& parent,
-                                                           std::string_view prefix);
-  PrivateDir(PrivateDir&& other) noexcept
-      : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
-  PrivateDir& operator=(PrivateDir&& other) noexcept;
-  PrivateDir(const PrivateDir&) = delete;
-  PrivateDir& operator=(const PrivateDir&) = delete;
-  ~PrivateDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  PrivateDir(std::filesystem::path path, Fd lock)
-      : path_(std::move(path)), lock_(std::move(lock)) {}
-  std::filesystem::path path_;
-  Fd lock_;  // the open directory, locked
-};
-
-// Removes every directory in `parent` whose name begins with `prefix` and whose owner's lock
-// (PrivateDir) nobody holds any more: those of owners killed before they could remove their own.
-// A directory still in use is left alone. Failures are ignored: what stays is tried again the
-// next time.
-void remove_abandoned_private_dirs(const std::filesystem::path& parent, std::string_view prefix);
 
 // True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
 // still names the file open as `fd`: one moved away or removed since it was opened does not.

@@ -1,16 +1,20 @@
-// Private directories that outlive no owner: removed by their owner when it goes, and by the
-// next caller of remove_abandoned_private_dirs when their owner was killed first. The owner's
-// `flock` tells the two apart: the kernel drops it with the process, whatever ended it.
+// The life of the private directories (private_dir.h). Each directory's lock is an exclusive
+// `flock` on a regular file inside it, opened for reading and writing: where the system turns
+// `flock` into a byte-range lock (a home on NFS), an exclusive lock needs a descriptor open for
+// writing, which a directory cannot have. The kernel drops the lock with the process, whatever
+// ended it, which tells a killed owner's directory from a live one.
+#include "io/private_dir.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "io/io.h"
@@ -23,80 +27,240 @@ namespace {
 // unlocked; the owner then makes another. Only sweeps racing every attempt could exhaust this.
 constexpr int kMakeAttempts = 16;
 
+// The lock file in each directory, beside what its owner puts there.
+constexpr const char* kLockName = ".lock";
+
+constexpr std::string_view kNameCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomCharacters = 12;
+
+// How the folder and every directory in it are opened: never through a link. With O_DIRECTORY a
+// link fails as ENOTDIR, like anything else that is no directory.
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
+using DirStream = std::unique_ptr<DIR, DirCloser>;
 
-// The directory `name` in `parent` opened and locked exclusively without waiting; nothing when it
-// cannot be, errno telling why: ENOENT when it is gone or no longer under its name, EWOULDBLOCK
-// when someone else holds it.
-Fd lock_directory(int parent, const char* name) {
+// A listing of the open directory `dir` from its start, over a descriptor of its own.
+DirStream list(int dir) {
+  Fd own(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!own.open()) return nullptr;
+  DirStream stream(::fdopendir(own.get()));
+  // The stream owns the descriptor now and closes it with itself.
+  if (stream) own.release();
+  return stream;
+}
+
+// `prefix` followed by random characters.
+error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix) {
+  unsigned char bytes[kRandomCharacters];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return error::unexpected(last_error());
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  std::string name(prefix);
+  for (const unsigned char byte : bytes) name += kNameCharacters[byte % kNameCharacters.size()];
+  return name;
+}
+
+// The folder `place`, made when missing (mode 0700; its parent must exist), opened without
+// following a link. A link above it is the user's own choice and is followed; the folder itself
+// is the application's, and anything but a directory there fails (ENOTDIR) untouched.
+error::Expected<Fd, std::error_code> open_folder(const std::filesystem::path& place) {
+  const std::filesystem::path name = place.filename();
+  if (name.empty() || name == "." || name == "..") {
+    return error::unexpected(std::error_code(EINVAL, std::generic_category()));
+  }
+  const std::filesystem::path parent = place.has_parent_path() ? place.parent_path() : ".";
+  // O_PATH: making and opening a name in the parent needs no right to list it.
+  const Fd above(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!above.open()) return error::unexpected(last_error());
+  // A link in the folder's place, even one leading nowhere, exists: nothing is made behind it.
+  if (::mkdirat(above.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+    return error::unexpected(last_error());
+  }
+  Fd folder(::openat(above.get(), name.c_str(), kDirectoryFlags));
+  if (!folder.open()) return error::unexpected(last_error());
+  return folder;
+}
+
+// Removes everything inside the open directory `dir`, never following a link: a link goes as
+// itself, and each directory below is opened by its name relative to its open parent, a link there
+// refused. A listing stack of its own rather than recursion, so that no depth can exhaust the
+// thread's stack; a tree too deep for another descriptor keeps its deepest part. Failures are
+// ignored: what stays is tried again the next time.
+void remove_contents(int dir) {
+  struct Level {
+    DirStream stream;
+    std::string name;  // in the level above
+  };
+  std::vector<Level> levels;
+  if (DirStream top = list(dir)) levels.push_back({std::move(top), {}});
+  while (!levels.empty()) {
+    const int at = ::dirfd(levels.back().stream.get());
+    const dirent* entry = ::readdir(levels.back().stream.get());
+    if (entry == nullptr) {
+      const std::string done = std::move(levels.back().name);
+      levels.pop_back();
+      if (!levels.empty())
+        ::unlinkat(::dirfd(levels.back().stream.get()), done.c_str(), AT_REMOVEDIR);
+      continue;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    Fd below(::openat(at, name.c_str(), kDirectoryFlags));
+    if (!below.open()) {
+      if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(at, name.c_str(), 0);
+      continue;
+    }
+    DirStream stream(::fdopendir(below.get()));
+    if (!stream) continue;
+    below.release();
+    levels.push_back({std::move(stream), std::move(name)});
+  }
+}
+
+// Removes the directory `name` of the folder `place`, open as `dir`, with all it holds, while that
+// name still stands for it: one moved away meanwhile is no longer the folder's. Only an empty
+// directory goes by its name, so a name swapped in after the look loses nothing.
+void remove_directory(int place, const std::string& name, int dir) {
+  if (!still_names(dir, place, name, FinalLink::Refuse)) return;
+  remove_contents(dir);
+  ::unlinkat(place, name.c_str(), AT_REMOVEDIR);
+}
+
+// The lock of the directory `name` of the folder `place`, open as `dir`, taken without waiting:
+// its lock file opened for writing (`create`: O_CREAT, with O_EXCL for the owner) and locked.
+// Nothing when it cannot be, errno telling why: EEXIST when the owner finds a lock file already
+// made, EWOULDBLOCK when someone else holds it, ENOENT when the file or the directory is gone or
+// no longer under its name.
+Fd take_lock(int place, const std::string& name, int dir, int create) {
   // O_CLOEXEC: a script that the owner runs must not keep the lock once the owner was killed.
-  Fd dir(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (dir.open() && ::flock(dir.get(), LOCK_EX | LOCK_NB) == 0) {
+  Fd lock(::openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | create, 0600));
+  if (lock.open() && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
     // A sweep removes only what it locked, and an owner keeps only a directory that no sweep
-    // removed before it held the lock.
-    if (still_names(dir.get(), parent, name, FinalLink::Refuse)) return dir;
+    // removed before it held the lock: a sweep that held it first and let it go has taken the
+    // lock file away with the directory, and a directory that goes under another name meanwhile
+    // is not the one the name now stands for.
+    if (still_names(lock.get(), dir, kLockName, FinalLink::Refuse) &&
+        still_names(dir, place, name, FinalLink::Refuse)) {
+      return lock;
+    }
     errno = ENOENT;
   }
   const int failure = errno;
-  dir.reset();
+  lock.reset();
   errno = failure;
   return Fd();
 }
 
+// Removes from the open folder `place` what killed owners left: each directory whose name begins
+// with `prefix` and whose lock nobody holds, and anything named so that is no directory (no owner
+// makes one: a link among them goes as a link). A directory still in use is left alone. Failures
+// are ignored: what stays is tried again the next time.
+void remove_abandoned(int place, std::string_view prefix) {
+  DirStream stream = list(place);
+  if (!stream) return;
+  // Names first: the removals would change the folder under the listing.
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.starts_with(prefix)) names.emplace_back(name);
+  }
+  stream.reset();
+  for (const std::string& name : names) {
+    const Fd dir(::openat(place, name.c_str(), kDirectoryFlags));
+    if (!dir.open()) {
+      // Only an entry that is no directory goes by its name here: one that became a directory
+      // meanwhile stays (EISDIR).
+      if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(place, name.c_str(), 0);
+      continue;
+    }
+    // The lock file is made when missing: an owner killed before it made its own left none. An
+    // owner that has made its directory but not yet its lock file then finds one already there,
+    // leaves the directory to this sweep and makes another.
+    const Fd held = take_lock(place, name, dir.get(), O_CREAT);
+    // Held for the removal: an owner that opened the lock file meanwhile cannot lock it, or
+    // finds it gone once it can, and makes another.
+    if (held.open()) remove_directory(place, name, dir.get());
+  }
+}
+
 }  // namespace
 
-error::Expected<PrivateDir, std::error_code> PrivateDir::make(const std::filesystem::path& parent,
+error::Expected<PrivateDir, std::error_code> PrivateDir::make(const std::filesystem::path& place,
                                                               std::string_view prefix) {
+  auto folder = open_folder(place);
+  if (!folder) return error::unexpected(folder.error());
+  const int at = folder->get();
+  remove_abandoned(at, prefix);
   for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
-    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) return error::unexpected(last_error());
-    std::filesystem::path made(std::move(pattern));
-    Fd lock = lock_directory(AT_FDCWD, made.c_str());
-    if (lock.open()) return PrivateDir(std::move(made), std::move(lock));
-    // A sweep found it before it was locked and removes it (or, killed first, the next one will).
-    if (errno == ENOENT || errno == EWOULDBLOCK) continue;
+    auto name = fresh_name(prefix);
+    if (!name) return error::unexpected(name.error());
+    if (::mkdirat(at, name->c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return error::unexpected(last_error());
+    }
+    // Gone already (ENOENT) when a sweep found it unlocked and removed it.
+    Fd dir(::openat(at, name->c_str(), kDirectoryFlags));
+    if (!dir.open()) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      return error::unexpected(last_error());
+    }
+    // O_EXCL: a lock file that the owner did not make is a sweep's, which found the directory
+    // before its owner locked it and removes it (or, killed first, leaves it to the next sweep).
+    Fd lock = take_lock(at, *name, dir.get(), O_CREAT | O_EXCL);
+    if (lock.open()) {
+      std::filesystem::path path = place / *name;
+      return PrivateDir(std::move(path), std::move(*folder), std::move(*name), std::move(dir),
+                        std::move(lock));
+    }
+    if (errno == EEXIST || errno == EWOULDBLOCK || errno == ENOENT) continue;
     const std::error_code failure = last_error();
-    ::rmdir(made.c_str());
+    remove_directory(at, *name, dir.get());
     return error::unexpected(failure);
   }
   return error::unexpected(std::error_code(EAGAIN, std::generic_category()));
 }
 
+PrivateDir::PrivateDir(PrivateDir&& other) noexcept
+    : path_(std::exchange(other.path_, {})),
+      place_(std::move(other.place_)),
+      name_(std::exchange(other.name_, {})),
+      dir_(std::move(other.dir_)),
+      lock_(std::move(other.lock_)) {}
+
 PrivateDir& PrivateDir::operator=(PrivateDir&& other) noexcept {
   if (this != &other) {
-    if (!path_.empty()) remove_tree_quietly(path_);
+    remove();
     path_ = std::exchange(other.path_, {});
+    place_ = std::move(other.place_);
+    name_ = std::exchange(other.name_, {});
+    dir_ = std::move(other.dir_);
     lock_ = std::move(other.lock_);
   }
   return *this;
 }
 
 PrivateDir::~PrivateDir() {
-  // Removed while still locked: a sweep cannot take the name for a leftover meanwhile.
-  if (!path_.empty()) remove_tree_quietly(path_);
+  remove();
 }
 
-void remove_abandoned_private_dirs(const std::filesystem::path& parent, std::string_view prefix) {
-  // Followed when it is a link, as the owners' mkdtemp follows it.
-  Fd parent_fd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent_fd.open()) return;
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(parent_fd.get()));
-  if (!dir) return;
-  // The stream owns the descriptor now and closes it with itself.
-  const int fd = parent_fd.release();
-  // Names first: the removals would change the directory under the listing.
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.starts_with(prefix)) names.emplace_back(name);
-  }
-  for (const std::string& name : names) {
-    // Held for the removal: an owner that opened it meanwhile finds it gone and makes another.
-    const Fd held = lock_directory(fd, name.c_str());
-    if (held.open()) remove_tree_quietly(parent / name);
-  }
+void PrivateDir::remove() {
+  // Removed while still locked: a sweep cannot take the directory for a leftover meanwhile. One
+  // that looks in after its lock file went makes another and removes the rest itself.
+  if (dir_.open()) remove_directory(place_.get(), name_, dir_.get());
+  lock_.reset();
+  dir_.reset();
+  place_.reset();
+  name_.clear();
+  path_.clear();
 }
 
 }  // namespace io

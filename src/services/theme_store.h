@@ -11,7 +11,7 @@
 #include "domain/local_theme.h"
 #include "domain/manifest.h"
 #include "error/result.h"
-#include "io/io.h"
+#include "io/private_dir.h"
 #include "services/theme_store/managed_paths.h"  // IWYU pragma: export (reject_symlink)
 #include "services/theme_store/records.h"        // IWYU pragma: export
 #include "services/theme_store/writer_wait.h"    // IWYU pragma: export
@@ -67,8 +67,9 @@ struct ThemeForApply {
 // The theme in `theme_dir` (the library's directory of the already checked `theme_id`, links
 // followed as the engine bridge follows them) read for an apply, or none when its
 // "manifest.json" is no regular file (a preset's id). The artwork's copy is made in a fresh
-// directory in `copies` (created when missing), after the copies of killed applies there are
-// removed. Failures: READ_THEME_FAILED (a copy that cannot be made names its place),
+// directory in the folder `copies` (io::PrivateDir: made when missing, a link or anything else in
+// its place refused), after the copies of killed applies there are removed. Failures:
+// READ_THEME_FAILED (a copy that cannot be made names its place),
 // INVALID_MANIFEST_JSON, the manifest's rules, THEME_ID_MISMATCH, READ_LOCAL_THEME_FAILED,
 // LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (io/io_error.h).
 error::Result<std::optional<ThemeForApply>> read_theme_for_apply(

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "domain/local_theme_json.h"
 #include "domain/manifest.h"
 #include "domain/manifest_json.h"
+#include "io/fd.h"
 #include "json/json.h"
 #include "platform/engine_fixture.h"
 #include "platform/macos/operations.h"
@@ -267,16 +271,44 @@ TEST_F(Apply, StoredThemeAppliesWhateverTheTemporaryDirectory) {
   }
 }
 
-TEST_F(Apply, CopyThatCannotBeMadeNamesItsPlace) {
+// A folder of the user's holding folders named like the copies, which nothing of an apply may
+// touch.
+fs::path users_folder(const fs::path& dir) {
+  write_file(dir / "apply-notes" / "todo.txt", "notes");
+  write_file(dir / "apply-2024" / "report.txt", "2024");
+  return dir;
+}
+
+TEST_F(Apply, CopiesFolderThatIsNoFolderIsRefusedByItsPlace) {
   store(stored_manifest("aurora-night", "Aurora"));
   write_file(theme_dir("aurora-night") / "background.png", "the artwork");
   const fs::path copies = engine_.shell.app_data / ".apply-copies";
-  write_file(copies, "");  // the folder's place taken by a file
-  auto result = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(),
-            error::CommandError("READ_THEME_FAILED", "Not a directory: " + copies.string()));
-  EXPECT_TRUE(engine_.operation_calls().empty());
+  const fs::path users = users_folder(engine_.root() / "user");
+  const auto kept = test_support::tree_of(users);
+  const fs::path nowhere = engine_.root() / "nowhere";
+  const struct {
+    const char* label;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a file", [&] { write_file(copies, ""); }},
+      {"a link to a folder of the user's", [&] { fs::create_directory_symlink(users, copies); }},
+      {"a link leading nowhere", [&] { fs::create_symlink(nowhere, copies); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(copies);
+    c.plant();
+    auto result = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
+    if (result.has_value()) {
+      ADD_FAILURE() << "applied: " << result->message;
+    } else {
+      EXPECT_EQ(result.error(),
+                error::CommandError("READ_THEME_FAILED", "Not a directory: " + copies.string()));
+    }
+    EXPECT_TRUE(engine_.operation_calls().empty());
+    EXPECT_EQ(test_support::tree_of(users), kept);
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
 }
 
 // True once `file` exists; false when it did not come within `bound`.
@@ -331,14 +363,38 @@ TEST_F(Apply, NextApplyRemovesTheCopiesOfKilledAppliesButNotOfRunningOnes) {
     killed.push_back(artwork_of(child));
     ASSERT_EQ(read_file(killed.back()), "the artwork");  // left behind by the kill
   }
+  // A link named like a copy, and a link inside a killed apply's copy: each goes as a link, and
+  // what it leads to stays.
+  const fs::path copies = engine_.shell.app_data / ".apply-copies";
+  const fs::path users = users_folder(engine_.root() / "user");
+  const auto kept = test_support::tree_of(users);
+  fs::create_directory_symlink(users, copies / "apply-link");
+  fs::create_directory_symlink(users, killed.back().parent_path() / "link");
   const pid_t running = start_apply("hold");
   ASSERT_GT(running, 0);
   const bool held = appears(ctl / ("held." + std::to_string(running)), kBound);
   if (held) {
+    // The running apply holds its lock on a file of its copy, which no other process can take.
+    std::vector<fs::path> lock_files;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(artwork_of(running).parent_path())) {
+      if (entry.path() != artwork_of(running) && !entry.is_symlink() && entry.is_regular_file()) {
+        lock_files.push_back(entry.path());
+      }
+    }
+    EXPECT_EQ(lock_files.size(), 1u);
+    for (const fs::path& file : lock_files) {
+      const io::Fd other(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+      EXPECT_TRUE(other.open()) << file;
+      EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0) << file;
+      EXPECT_EQ(errno, EWOULDBLOCK);
+    }
     auto next = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
     EXPECT_TRUE(next.has_value()) << next.error().message;
     for (const fs::path& copy : killed) EXPECT_FALSE(fs::exists(copy.parent_path())) << copy;
     EXPECT_EQ(read_file(artwork_of(running)), "the artwork");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copies / "apply-link")));
+    EXPECT_EQ(test_support::tree_of(users), kept);
   }
   write_file(ctl / "release", "");
   int status = 0;

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "io/private_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -144,17 +147,20 @@ TEST(PathText, ReplacesEachInvalidSequence) {
 
 TEST(PrivateDir, OwnsAFreshUserOnlyDirectoryUntilItsLastOwnerGoes) {
   test_support::TempDir parent;
+  const fs::path place = parent.path() / "copies";
   fs::path made;
   std::optional<io::PrivateDir> owner;
   {
-    auto dir = io::PrivateDir::make(parent.path(), "copy-");
+    auto dir = io::PrivateDir::make(place, "copy-");
     ASSERT_TRUE(dir) << dir.error().message();
     made = dir->path();
-    EXPECT_EQ(made.parent_path(), parent.path());
+    EXPECT_EQ(made.parent_path(), place);
     EXPECT_TRUE(made.filename().string().starts_with("copy-"));
-    struct stat info {};
-    ASSERT_EQ(::stat(made.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    for (const fs::path& each : {place, made}) {
+      struct stat info {};
+      ASSERT_EQ(::stat(each.c_str(), &info), 0) << each;
+      EXPECT_EQ(info.st_mode & 0777, 0700u) << each;
+    }
     test_support::write_file(made / "sub" / "file", "held");
     owner.emplace(std::move(*dir));
   }
@@ -162,33 +168,129 @@ TEST(PrivateDir, OwnsAFreshUserOnlyDirectoryUntilItsLastOwnerGoes) {
   EXPECT_TRUE(fs::exists(made / "sub" / "file"));
   owner.reset();
   EXPECT_FALSE(fs::exists(made));
+  EXPECT_TRUE(fs::is_empty(place));
 
-  auto refused = io::PrivateDir::make(parent.path() / "missing", "copy-");
+  // Only the folder itself is made, never its parents.
+  auto refused = io::PrivateDir::make(parent.path() / "missing" / "copies", "copy-");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(fs::exists(parent.path() / "missing"));
+}
+
+// A folder of the user's holding folders named like private directories, which nothing here may
+// touch.
+fs::path users_folder(const fs::path& dir) {
+  test_support::write_file(dir / "copy-notes" / "todo.txt", "notes");
+  test_support::write_file(dir / "copy-2024" / "report.txt", "2024");
+  return dir;
+}
+
+TEST(PrivateDir, RefusesAnythingButAFolderInPlaceOfItsFolder) {
+  test_support::TempDir parent;
+  const fs::path place = parent.path() / "copies";
+  const fs::path users = users_folder(parent.path() / "user");
+  const auto kept = test_support::tree_of(users);
+  const fs::path nowhere = parent.path() / "nowhere";
+  const struct {
+    const char* label;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to a folder of the user's", [&] { fs::create_directory_symlink(users, place); }},
+      {"a link leading nowhere", [&] { fs::create_symlink(nowhere, place); }},
+      {"a file", [&] { test_support::write_file(place, ""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(place);
+    c.plant();
+    const auto made = io::PrivateDir::make(place, "copy-");
+    if (made) {
+      ADD_FAILURE() << "made " << made->path();
+    } else {
+      EXPECT_EQ(made.error(), std::errc::not_a_directory) << made.error().message();
+    }
+    EXPECT_EQ(test_support::tree_of(users), kept);
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
+}
+
+TEST(PrivateDir, HoldsItsLockOnAFileOpenForWriting) {
+  test_support::TempDir parent;
+  const auto dir = io::PrivateDir::make(parent.path() / "copies", "copy-");
+  ASSERT_TRUE(dir) << dir.error().message();
+  const std::vector<fs::directory_entry> entries(fs::directory_iterator(dir->path()), {});
+  ASSERT_EQ(entries.size(), 1u);
+  const fs::path lock = entries[0].path();
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(lock))) << lock;
+  struct stat file {};
+  ASSERT_EQ(::stat(lock.c_str(), &file), 0);
+  // Where the system makes `flock` a byte-range lock (a home on NFS), an exclusive lock needs a
+  // descriptor open for writing: the owner's is one.
+  int writable = 0;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    struct stat open {};
+    if (::stat(fd.path().c_str(), &open) != 0 || open.st_dev != file.st_dev ||
+        open.st_ino != file.st_ino) {
+      continue;
+    }
+    const std::string info =
+        test_support::read_file(fs::path("/proc/self/fdinfo") / fd.path().filename());
+    const auto at = info.find("flags:");
+    ASSERT_NE(at, std::string::npos) << info;
+    const unsigned long flags = std::stoul(info.substr(at + 6), nullptr, 8);
+    if ((flags & O_ACCMODE) != O_RDONLY) ++writable;
+  }
+  EXPECT_EQ(writable, 1);
+  const io::Fd other(::open(lock.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(other.open());
+  EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+}
+
+// The directory that an owner in another process made and left behind when it ended without
+// removing it, as a killed owner does: the kernel dropped its lock with the process.
+fs::path left_by_an_ended_owner(const fs::path& place) {
+  const fs::path said = place.parent_path() / "left";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto dir = io::PrivateDir::make(place, "copy-");
+    if (dir) test_support::write_file(said, dir->path().string());
+    ::_exit(dir ? 0 : 1);  // no destructor runs
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return test_support::read_file(said);
 }
 
 TEST(PrivateDir, AbandonedOnesGoAndHeldOnesStay) {
   test_support::TempDir parent;
-  // A live owner's, one locked through another descriptor (an owner in another process), one of
-  // an owner that was killed (unlocked), and a directory of another name.
-  auto live = io::PrivateDir::make(parent.path(), "copy-");
+  const fs::path place = parent.path() / "copies";
+  auto live = io::PrivateDir::make(place, "copy-");
   ASSERT_TRUE(live) << live.error().message();
   test_support::write_file(live->path() / "file", "in use");
-  const fs::path held = parent.path() / "copy-held";
-  const fs::path abandoned = parent.path() / "copy-abandoned";
-  const fs::path other = parent.path() / "other";
-  for (const fs::path& dir : {held, abandoned, other}) {
-    test_support::write_file(dir / "sub" / "file", "x");
-  }
-  const io::Fd lock(::open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+  const fs::path ended = left_by_an_ended_owner(place);
+  ASSERT_TRUE(fs::exists(ended)) << ended;
+  // One of an owner killed before it made its lock, a link inside it.
+  const fs::path bare = place / "copy-bare";
+  test_support::write_file(bare / "sub" / "file", "x");
+  const fs::path users = users_folder(parent.path() / "user");
+  const auto kept = test_support::tree_of(users);
+  fs::create_directory_symlink(users, bare / "link");
+  fs::create_directory_symlink(users, ended / "link");
+  // Named like one yet none: a link and a file. And a directory of another name.
+  fs::create_directory_symlink(users, place / "copy-link");
+  test_support::write_file(place / "copy-file", "x");
+  test_support::write_file(place / "other" / "sub" / "file", "x");
 
-  io::remove_abandoned_private_dirs(parent.path(), "copy-");
+  const auto next = io::PrivateDir::make(place, "copy-");
+  ASSERT_TRUE(next) << next.error().message();
   EXPECT_EQ(test_support::read_file(live->path() / "file"), "in use");
-  EXPECT_TRUE(fs::exists(held / "sub" / "file"));
-  EXPECT_FALSE(fs::exists(abandoned));
-  EXPECT_TRUE(fs::exists(other / "sub" / "file"));
+  for (const fs::path& gone : {ended, bare, place / "copy-link", place / "copy-file"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+  }
+  EXPECT_TRUE(fs::exists(place / "other" / "sub" / "file"));
+  EXPECT_EQ(test_support::tree_of(users), kept);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Test support: a temporary directory removed with everything in it, and small file writers.
+// Test support: a temporary directory removed with everything in it, and small file writers and
+// readers.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,24 @@ inline void write_file(const std::filesystem::path& path, std::string_view conte
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything below `dir`, links unfollowed, by path relative to it: a file's content, a link's
+// target after "-> ", a directory as "/". What a directory must keep can be compared whole.
+inline std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(dir).string();
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      tree[name] = "/";
+    } else {
+      tree[name] = read_file(entry.path());
+    }
+  }
+  return tree;
 }
 
 // A bash script with the given body (a shebang line is added for readers; "/bin/bash" runs it).

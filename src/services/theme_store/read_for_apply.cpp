@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
+#include "io/io.h"
 #include "io/io_error.h"
 #include "json/json.h"
 #include "services/theme_store.h"
@@ -80,11 +80,13 @@ error::Result<std::optional<LocalThemeDocument>> read_local_document(
   return std::optional<LocalThemeDocument>(std::move(document).value());
 }
 
-// A fresh private directory in `place` holding a copy of the artwork file `name` of the open
-// theme directory, or nothing when the theme has no such file. A byte copy, not a hard link of the
-// stored file: the engine's scripts may do with the path they are given whatever they like, and a
-// link would hand them the library's own file. The copy is not flushed to disk: it lives no longer
-// than the apply, and a killed apply's copy is removed by the next one.
+// A fresh private directory in the folder `place` holding a copy of the artwork file `name` of
+// the open theme directory, or nothing when the theme has no such file: io::PrivateDir makes the
+// folder, refuses anything but a folder in its place and removes the copies of killed applies. A
+// byte copy, not a hard link of the stored file: the engine's scripts may do with the path they are
+// given whatever they like, and a link would hand them the library's own file. The copy is not
+// flushed to disk: it lives no longer than the apply, and a killed apply's copy is removed by the
+// next one.
 error::Result<io::PrivateDir> copy_artwork(int dir, const std::string& name,
                                            const std::filesystem::path& place) {
   const auto failed = io::io_error(error::code::READ_THEME_FAILED);
@@ -97,15 +99,12 @@ error::Result<io::PrivateDir> copy_artwork(int dir, const std::string& name,
   const auto failed_at = [&](const std::error_code& failure, const std::filesystem::path& where) {
     return failed(failure.message() + ": " + io::path_text(where));
   };
-  if (::mkdir(place.c_str(), 0700) != 0 && errno != EEXIST) {
-    return error::fail(failed_at(io::last_error(), place));
-  }
-  io::remove_abandoned_private_dirs(place, kCopyPrefix);
   auto copy = io::PrivateDir::make(place, kCopyPrefix);
   if (!copy) return error::fail(failed_at(copy.error(), place));
   if (bytes) {
     const auto file = copy->path() / name;
-    io::Fd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    io::Fd out(::openat(copy->fd(), name.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.open()) return error::fail(failed_at(io::last_error(), file));
     if (const auto written = io::write_all(out.get(), *bytes)) {
       return error::fail(failed_at(written, file));
