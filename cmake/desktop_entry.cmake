@@ -26,9 +26,23 @@ function(kt_desktop_exec_argument out path)
   set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
+# kt_desktop_exec_program(OUT PATH): the Exec key's program and its arguments before the link's
+# field code, for the program at PATH.
+function(kt_desktop_exec_program out path)
+  kt_desktop_exec_argument(argument "${path}")
+  # GLib refuses an entry whose program it cannot find, and looks before it undoes the doubled
+  # percent signs; as an argument of a shell that runs it, the path reaches the program whole.
+  if(path MATCHES "%")
+    # The shell's script as the rules quote it, every backslash written twice for the string.
+    set(shell [==[sh -c "exec \\"\\$0\\" \\"\\$@\\""]==])
+    set(argument "${shell} ${argument}")
+  endif()
+  set(${out} "${argument}" PARENT_SCOPE)
+endfunction()
+
 # kt_write_desktop_entry(TEMPLATE OUTPUT EXECUTABLE IDENTIFIER)
 function(kt_write_desktop_entry template output executable identifier)
-  kt_desktop_exec_argument(EXEC "${executable}")
+  kt_desktop_exec_program(EXEC "${executable}")
   set(IDENTIFIER "${identifier}")
   file(READ "${template}" content)
   string(CONFIGURE "${content}" content @ONLY)

@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
 # Installs every dependency, builds the application, installs it into ~/.local, registers it
-# there for theme links (veruriruraz://) and starts the installed application on the current
-# display. Without a display it starts it on a virtual display, saves a screenshot of the window,
-# prints where, and stops it. scripts/uninstall.sh removes the installed files.
+# for theme links (veruriruraz://) where the desktop looks, checks that the desktop now hands them
+# to it, and starts the installed application on the current display. Without a display it starts
+# it on a virtual display, saves a screenshot of the window, prints where, and stops it.
+# scripts/uninstall.sh removes the installed files and undoes the registration.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/registration.sh
+source "$root/scripts/registration.sh"
+
+# The install list that CMake writes, and scripts/uninstall.sh reads, cannot hold a path with a
+# ";" (its separator), a line break or a backslash (which CMake reads as a folder separator): an
+# install there would list other files than it made.
+if [[ "$HOME" != /* ]]; then
+  echo "run.sh: HOME is not an absolute path: $HOME" >&2
+  exit 1
+fi
+for char in ';' $'\n' $'\\'; do
+  if [[ "$HOME" == *"$char"* ]]; then
+    what="\"$char\""
+    [[ "$char" != $'\n' ]] || what="a line break"
+    echo "run.sh: the home folder's path holds $what, which CMake's install list cannot hold; nothing is installed into $HOME" >&2
+    exit 1
+  fi
+done
+
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
 
@@ -12,7 +32,13 @@ prefix="$HOME/.local"
 log="$root/build/install.log"
 id=$(tr -d '[:space:]' <"$root/config/identifier")
 own="$prefix/share/$id"
-config_home="${XDG_CONFIG_HOME:-$HOME/.config}"
+# Where the desktop looks for applications and for the user's associations; a relative setting
+# counts as none.
+data_home=${XDG_DATA_HOME:-}
+[[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
+config_home=${XDG_CONFIG_HOME:-}
+[[ "$config_home" == /* ]] || config_home="$HOME/.config"
+apps="$data_home/applications"
 # install_into PREFIX [DESTDIR]: installs the release build into PREFIX (under DESTDIR, if given).
 install_into() {
   if ! DESTDIR="${2:-}" cmake --install "$root/build/release" --prefix "$1" >>"$log" 2>&1; then
@@ -33,23 +59,41 @@ install_into "$prefix" "$stage"
   [[ -d "$dir" ]] || printf '%s\n' "$dir"
 done >"$made"
 if [[ -f "$own/install_folders.txt" ]]; then cat "$own/install_folders.txt" >>"$made"; fi
-# The association with theme links, below, makes the configuration folder when there is none.
-if [[ ! -d "$config_home" ]]; then printf '%s\n' "$config_home" >>"$made"; fi
+# The registration for theme links, below, makes the folders of the entry and of the association
+# list when there are none.
+for dir in "$apps" "$config_home"; do
+  while [[ ! -d "$dir" && "$dir" == /?* ]]; do
+    printf '%s\n' "$dir"
+    dir=$(dirname -- "$dir")
+  done
+done >>"$made"
 install_into "$prefix"
 app="$prefix/bin/kestro-theme"
 # The lists of installed files and of the folders made for them stay with the installation, for
-# scripts/uninstall.sh.
+# scripts/uninstall.sh, with the prefix that the list's paths begin with.
 cp "$root/build/release/install_manifest.txt" "$own/install_manifest.txt"
+printf '%s' "$prefix" >"$own/install_prefix"
 sort -u "$made" >"$own/install_folders.txt"
 rm -rf -- "$stage" "$made"
 
 # Theme links open the application through its desktop entry, named by the identifier.
-apps_dir="$prefix/share/applications"
-desktop-file-validate "$apps_dir/$id.desktop"
-# The entry that this script once wrote, pointing into the build folder.
-rm -f "$apps_dir/kestro-theme.desktop"
-update-desktop-database -q "$apps_dir" 2>/dev/null || true
-xdg-mime default "$id.desktop" x-scheme-handler/veruriruraz 2>/dev/null || true
+entry="$prefix/share/applications/$id.desktop"
+desktop-file-validate "$entry"
+list="$config_home/mimeapps.list"
+register "$entry" "$apps" "$list" "$own/registration" || exit 1
+# The desktop's own answer, from the settings that the browsers which open theme links read.
+answer=$(LC_ALL=C gio mime "$scheme_type" 2>&1 | grep -m 1 -i 'default application') || true
+case "$answer" in
+  *": $id.desktop") ;;
+  "Default application for"*)
+    echo "run.sh: the desktop opens theme links with ${answer##*: }, not $id.desktop: an association list that it reads before $list names that one" >&2
+    exit 1
+    ;;
+  *)
+    echo "run.sh: the desktop does not take $apps/$id.desktop as the handler of theme links: ${answer:-gio mime gives no answer}" >&2
+    exit 1
+    ;;
+esac
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$app" "$@"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Removes what scripts/run.sh installed into ~/.local: the files that the install listed, the
-# application's own data folder with that list, its association with theme links, and the folders
-# that the install made, once they are empty.
+# application's own data folder with that list, its registration for theme links (the line of the
+# association list goes back to what it was), and the folders that the install made, once they
+# are empty. A listed path that is not inside the installation's prefix is refused by name.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/registration.sh
+source "$root/scripts/registration.sh"
 prefix="$HOME/.local"
 id=$(tr -d '[:space:]' <"$root/config/identifier")
 own="$prefix/share/${id:?}"
@@ -12,46 +15,58 @@ if [[ ! -f "$manifest" ]]; then
   echo "uninstall.sh: nothing installed in $prefix ($manifest is missing)" >&2
   exit 1
 fi
-while IFS= read -r file || [[ -n "$file" ]]; do
-  rm -f -- "$file"
-done <"$manifest"
+# The prefix as the install list writes it (an install made before the run command kept it has
+# this one).
+installed=$prefix
+if [[ -f "$own/install_prefix" ]]; then installed=$(<"$own/install_prefix"); fi
+refused=()
+# sound_path PATH: PATH is absolute and climbs up by no "..", so it names what it seems to.
+sound_path() { [[ "$1" == /* && "$1/" != */../* ]]; }
+
+if [[ "$installed" != /* ]]; then
+  refused+=("$installed")
+else
+  while IFS= read -r file || [[ -n "$file" ]]; do
+    [[ -n "$file" ]] || continue
+    if sound_path "$file" && [[ "$file" == "$installed"/* ]]; then
+      rm -f -- "$file"
+    else
+      refused+=("$file")
+    fi
+  done <"$manifest"
+fi
 # Deepest first, so that a folder's own folders go before it (an install made before the run
 # command listed its folders lists none).
 folders=()
 if [[ -f "$own/install_folders.txt" ]]; then
   mapfile -t folders < <(LC_ALL=C sort -r "$own/install_folders.txt")
 fi
-rm -rf -- "$own"
 
-# The association that the run command made: its entry leaves every association list (the
-# user's other entries and associations stay), and a list left with none goes.
-entry="$id.desktop"
-for list in "${XDG_CONFIG_HOME:-$HOME/.config}/mimeapps.list" "$prefix/share/applications/mimeapps.list"; do
-  [[ -f "$list" ]] || continue
-  awk -v entry="$entry" '
-    /^[^[#][^=]*=/ {
-      key = substr($0, 1, index($0, "=") - 1)
-      value = substr($0, index($0, "=") + 1)
-      n = split(value, entries, ";")
-      kept = ""
-      for (i = 1; i <= n; i++) {
-        if (entries[i] == "" || entries[i] == entry) continue
-        kept = kept (kept == "" ? "" : ";") entries[i]
-      }
-      if (kept != "") print key "=" kept (value ~ /;$/ ? ";" : "")
-      next
-    }
-    { print }' "$list" >"$list.new"
-  if grep -q '=' "$list.new"; then mv -- "$list.new" "$list"; else rm -f -- "$list.new" "$list"; fi
-done
-apps="$prefix/share/applications"
-update-desktop-database -q "$apps" 2>/dev/null || true
-# A refreshed cache that names no type is the one that the run command made for our entry alone.
-if [[ -f "$apps/mimeinfo.cache" ]] && ! grep -q '=' "$apps/mimeinfo.cache"; then
-  rm -f -- "$apps/mimeinfo.cache"
+# An install made before the run command kept a record of its registration made the association
+# in the default list, with no earlier handler kept.
+record="$own/registration"
+if [[ ! -d "$record" ]]; then
+  mkdir -p "$record/association"
+  config_home=${XDG_CONFIG_HOME:-}
+  [[ "$config_home" == /* ]] || config_home="$HOME/.config"
+  printf '%s' "$config_home/mimeapps.list" >"$record/association/list"
+  printf '%s' "$prefix/share/applications" >"$record/apps"
 fi
+status=0
+unregister "$record" "$id.desktop" || status=1
+rm -rf -- "$own"
 # A folder that holds anything else, the user's or another program's, stays.
 for folder in "${folders[@]}"; do
-  rmdir -- "$folder" 2>/dev/null || true
+  if sound_path "$folder"; then
+    rmdir -- "$folder" 2>/dev/null || true
+  else
+    refused+=("$folder")
+  fi
 done
+if ((${#refused[@]} > 0)); then
+  echo "uninstall.sh: the install lists paths outside $installed, which stay:" >&2
+  printf '  %s\n' "${refused[@]}" >&2
+  exit 1
+fi
+if ((status != 0)); then exit 1; fi
 echo "uninstalled from $prefix"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The installed application: the desktop entry's Exec key, the README's run and uninstall
-# commands under a temporary home, the Debian package (cpack) as lintian and its copyright file
-# see it, and the package installed with apt-get into a fresh Debian root, where it must start
-# and own theme links.
+# The installed application: the desktop entry's Exec key, the registration for theme links, the
+# README's run and uninstall commands under temporary homes, the Debian package (cpack) as
+# lintian and its copyright file see it, and the package installed with apt-get into a fresh
+# Debian root, where it must start and own theme links.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib-test.sh
 source "$(dirname "$0")/../lib-test.sh"
@@ -11,7 +11,9 @@ passed=0
 failed=0
 
 run_counted "$root/build/package-desktop-entry.log" bash "$root/tests/install/desktop_entry_test.sh"
+run_counted "$root/build/package-association.log" bash "$root/tests/install/association_test.sh"
 run_counted "$root/build/package-user-install.log" bash "$root/tests/install/user_install_test.sh"
+run_counted "$root/build/package-user-settings.log" bash "$root/tests/install/user_settings_test.sh"
 
 build="$root/build/release"
 rm -rf "$build/package"

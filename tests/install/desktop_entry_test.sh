@@ -30,7 +30,7 @@ exec_line() { grep '^Exec=' "$1.desktop"; }
 # Folder names with each kind of character that the Exec key's rules treat specially.
 # shellcheck disable=SC2016 # the names are literal
 names=(plain 'with space' 'double"quote' 'dollar$HOME' 'back`tick`' 'back\slash' "single'quote"
-       'semi;colon' 'hash#(paren)&more' 'tilde~star*' 'ünïcode')
+       'semi;colon' 'hash#(paren)&more' 'tilde~star*' 'ünïcode' '100%' '50% "off"$x')
 for name in "${names[@]}"; do
   dir="$tmp/$name"
   mkdir -p "$dir"
@@ -48,13 +48,6 @@ done
 # A path without reserved characters stays bare: xdg-open's generic mode reads the program as
 # the key's first word and does not remove quotes.
 check "a plain path is not quoted" [ "$(exec_line "$tmp/plain")" == "Exec=$tmp/plain/kestro-theme %u" ]
-
-# A percent sign is doubled, as field codes require. (GLib looks for the program before it undoes
-# the doubling, so it cannot launch such an entry; the check is the text.)
-mkdir -p "$tmp/100%"
-write_entry "$tmp/100%" >/dev/null 2>&1
-check "a percent sign is doubled" [ "$(exec_line "$tmp/100%")" == "Exec=$tmp/100%%/kestro-theme %u" ]
-check "an entry with a percent sign passes desktop-file-validate" desktop-file-validate "$tmp/100%.desktop"
 
 # No desktop entry can name a path with a line break.
 refused() { ! write_entry "$1" >/dev/null 2>&1; }

@@ -1,10 +1,10 @@
 #!/bin/bash
 # The README's run and uninstall commands for a user whose home folder name needs quoting in a
-# desktop entry, with no display: the installed layout in ~/.local, its validators, the
-# registration for theme links, the screenshot of the installed application, a failed start that
-# the run command reports, and an uninstall that leaves none of the installed files and no
-# association with them, and no folder that the install made. Prints "passed failed" as its last
-# line.
+# desktop entry and whose association list lives in a folder of dotfiles, with no display: the
+# installed layout in ~/.local, its validators, the registration for theme links, the screenshot
+# of the installed application, a failed start that the run command reports, a second run, and an
+# uninstall that leaves none of the installed files and no folder that the install made, and puts
+# the user's lists back byte for byte. Prints "passed failed" as its last line.
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -18,13 +18,45 @@ rm -f "$shot"
 
 as_user() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_DATA_DIRS \
-    HOME="$home" "$@"
+    -u XDG_CONFIG_DIRS -u XDG_CURRENT_DESKTOP HOME="$home" "$@"
 }
 
-# An association of the user's own, which the uninstall must keep.
-mimeapps="$home/.config/mimeapps.list"
-mkdir -p "$home/.config"
-printf '[Default Applications]\nx-scheme-handler/mailto=mail-client.desktop\n' >"$mimeapps"
+# The association list is a link from ~/.config into the dotfiles, private (mode 600), and names
+# an earlier handler of theme links beside values that a rewrite would change: an empty one, an
+# empty item, comments and a blank line.
+dotfiles="$home/dotfiles"
+mkdir -p "$dotfiles" "$home/.config" "$prefix/share/applications"
+mimeapps="$dotfiles/mimeapps.list"
+printf '%s\n' '# the user'"'"'s own associations' '[Default Applications]' \
+  'x-scheme-handler/mailto=mail-client.desktop' \
+  'x-scheme-handler/veruriruraz=other-theme-tool.desktop' 'text/x-empty=' \
+  'text/plain=a.desktop;;b.desktop;' '' '[Added Associations]' 'text/plain=a.desktop;' >"$mimeapps"
+chmod 600 "$mimeapps"
+ln -s ../dotfiles/mimeapps.list "$home/.config/mimeapps.list"
+cp "$mimeapps" "$tmp/mimeapps.before"
+# The list as the run command leaves it: the user's, but for the one line that names our entry.
+sed "s|^x-scheme-handler/veruriruraz=.*|x-scheme-handler/veruriruraz=$identifier.desktop|" \
+  "$tmp/mimeapps.before" >"$tmp/mimeapps.registered"
+# same_list EXPECTED: the list is still the link into the dotfiles, of mode 600, with EXPECTED's
+# bytes.
+same_list() {
+  [[ "$(readlink "$home/.config/mimeapps.list")" == ../dotfiles/mimeapps.list ]] &&
+    [[ "$(stat -c %a "$mimeapps")" == 600 ]] && cmp "$1" "$mimeapps"
+}
+# Files of the user's in the applications folder that the commands have no business with: a list
+# of a comment and a header only, linked into the dotfiles, and a launcher of their own under the
+# name that an old version of the run command used.
+printf '# kept\n[Default Applications]\n' >"$dotfiles/apps-mimeapps.list"
+cp "$dotfiles/apps-mimeapps.list" "$tmp/apps-mimeapps.before"
+ln -s ../../../dotfiles/apps-mimeapps.list "$prefix/share/applications/mimeapps.list"
+launcher="$prefix/share/applications/kestro-theme.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n' >"$launcher"
+cp "$launcher" "$tmp/launcher.before"
+users_own_files() {
+  [[ -L "$prefix/share/applications/mimeapps.list" ]] &&
+    cmp "$tmp/apps-mimeapps.before" "$dotfiles/apps-mimeapps.list" &&
+    cmp "$tmp/launcher.before" "$launcher"
+}
 # Folders of the user's own where the install puts files, one empty and one not: both stay.
 mkdir -p "$prefix/bin" "$prefix/share/man/man1"
 echo '.TH OTHER 1' >"$prefix/share/man/man1/other.1"
@@ -54,6 +86,14 @@ default_handler() { as_user gio mime x-scheme-handler/veruriruraz 2>&1 | head -n
 handled_by_entry() { [[ "$(default_handler)" == *": $identifier.desktop" ]]; }
 check "the entry is the default handler of theme links: $(default_handler)" handled_by_entry
 check "the screenshot of the installed application" test -s "$shot"
+check "the list changed in its one line, through the link" same_list "$tmp/mimeapps.registered"
+check "the user's other files in the applications folder are as they were" users_own_files
+
+# A second run leaves the list as the first did, and the handler from before the first stays the
+# one that the uninstall puts back.
+check "run.sh succeeds a second time" as_user bash "$root/scripts/run.sh"
+check "the list is as the first run left it" same_list "$tmp/mimeapps.registered"
+check "the entry is still the default handler: $(default_handler)" handled_by_entry
 
 installed="$tmp/installed.txt"
 cp "$prefix/share/$identifier/install_manifest.txt" "$installed"
@@ -68,11 +108,12 @@ check "with the user's own file" test -f "$prefix/share/man/man1/other.1"
 left=$(while IFS= read -r file || [[ -n "$file" ]]; do [[ -e "$file" ]] && echo "$file"; done <"$installed")
 check "no installed file is left: $left" test -z "$left"
 check "the resource directory is gone" test ! -e "$prefix/share/$identifier"
-check "the user's own association stays" \
-  grep -qxF "x-scheme-handler/mailto=mail-client.desktop" "$mimeapps"
-check "no association or MIME cache names the removed entry" \
-  test -z "$(grep -rlF "$identifier.desktop" "$mimeapps" "$prefix/share/applications" 2>/dev/null)"
-check "nothing is left in the applications folder: $(ls -A "$prefix/share/applications" 2>&1)" \
-  test -z "$(ls -A "$prefix/share/applications" 2>/dev/null)"
+check "the list is back as it was, with the earlier handler" same_list "$tmp/mimeapps.before"
+check "the user's other files in the applications folder are still as they were" users_own_files
+check "no MIME cache names the removed entry" \
+  test -z "$(grep -rlF "$identifier.desktop" "$prefix/share/applications" 2>/dev/null)"
+left=$(ls -A "$prefix/share/applications")
+check "nothing but the user's own is left in the applications folder: $left" \
+  [ "$left" == $'kestro-theme.desktop\nmimeapps.list' ]
 
 report

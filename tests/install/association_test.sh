@@ -1,0 +1,88 @@
+#!/bin/bash
+# The registration for theme links (scripts/registration.sh) on association lists of every shape:
+# it changes one line, GLib then names the entry as the handler, a second registration leaves the
+# same bytes, and the undoing gives back the list's bytes and mode. Prints "passed failed" as its
+# last line.
+set -uo pipefail
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/registration.sh
+source "$root/scripts/registration.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+apps="$tmp/data/applications"
+config="$tmp/config"
+list="$config/mimeapps.list"
+record="$tmp/record"
+name=site.example.handler.desktop
+entry="$apps/$name"
+ours="x-scheme-handler/veruriruraz=$name"
+mkdir -p "$apps" "$config"
+printf '[Desktop Entry]\nType=Application\nName=Handler\nExec=true %%u\nMimeType=x-scheme-handler/veruriruraz;\n' \
+  >"$entry"
+
+handler() {
+  env -u XDG_DATA_DIRS -u XDG_CONFIG_DIRS -u XDG_CURRENT_DESKTOP XDG_DATA_HOME="$tmp/data" \
+    XDG_CONFIG_HOME="$config" LC_ALL=C gio mime x-scheme-handler/veruriruraz 2>&1 | head -n 1
+}
+is_handler() { [[ "$(handler)" == *": $name" ]]; }
+# holds TEXT: the list's bytes are TEXT's.
+holds() { cmp -s <(printf '%s' "$1") "$list"; }
+
+# try NAME BEFORE AFTER: the list BEFORE becomes AFTER, and comes back.
+try() {
+  printf '%s' "$2" >"$list"
+  chmod 640 "$list"
+  check "[$1] registers" register "$entry" "$apps" "$list" "$record"
+  check "[$1] changes one line: $(cat -A "$list")" holds "$3"
+  check "[$1] GLib names the entry: $(handler)" is_handler
+  check "[$1] registers again" register "$entry" "$apps" "$list" "$record"
+  check "[$1] the same bytes after the second time: $(cat -A "$list")" holds "$3"
+  check "[$1] unregisters" unregister "$record" "$name"
+  check "[$1] gives back the list: $(cat -A "$list")" holds "$2"
+  check "[$1] with its mode" [ "$(stat -c %a "$list")" == 640 ]
+}
+
+da='[Default Applications]'
+try "no group, with a final line break" $'[Added Associations]\ntext/plain=a.desktop;\n' \
+  $'[Added Associations]\ntext/plain=a.desktop;\n'"$da"$'\n'"$ours"$'\n'
+try "no group, without a final line break" '# mine' $'# mine\n'"$da"$'\n'"$ours"
+try "an empty list" '' "$da"$'\n'"$ours"$'\n'
+try "the group without the key" "$da"$'\ntext/plain=a.desktop\n' \
+  "$da"$'\n'"$ours"$'\ntext/plain=a.desktop\n'
+try "the group's header as the last line, unended" "$da" "$da"$'\n'"$ours"
+try "the key commented out" "$da"$'\n#x-scheme-handler/veruriruraz=old.desktop\n' \
+  "$da"$'\n'"$ours"$'\n#x-scheme-handler/veruriruraz=old.desktop\n'
+try "the key in another group only" $'[Added Associations]\nx-scheme-handler/veruriruraz=o.desktop;\n' \
+  $'[Added Associations]\nx-scheme-handler/veruriruraz=o.desktop;\n'"$da"$'\n'"$ours"$'\n'
+# GLib reads a repeated group as one, and the last of a repeated key: that line is the handler.
+try "the key twice in a repeated group, spaced" \
+  "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n  x-scheme-handler/veruriruraz = b\\s;;c.desktop;\ntext/x-empty=\n' \
+  "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n'"$ours"$'\ntext/x-empty=\n'
+
+# A list that the registration made goes with it, unless the user has written into it since.
+rm -f "$list"
+check "[made] registers" register "$entry" "$apps" "$list" "$record"
+check "[made] a list with the group and the line" holds "$da"$'\n'"$ours"$'\n'
+check "[made] unregisters" unregister "$record" "$name"
+check "[made] the list is gone" test ! -e "$list"
+register "$entry" "$apps" "$list" "$record"
+printf 'text/plain=a.desktop\n' >>"$list"
+check "[made, then written] unregisters" unregister "$record" "$name"
+check "[made, then written] the user's line stays: $(cat -A "$list")" holds "$da"$'\ntext/plain=a.desktop\n'
+
+# A handler that the user chose after the registration stays the user's.
+printf '%s\n' "$da" 'x-scheme-handler/veruriruraz=old.desktop' >"$list"
+register "$entry" "$apps" "$list" "$record"
+sed -i "s|^$ours\$|x-scheme-handler/veruriruraz=newer.desktop|" "$list"
+check "[chosen since] unregisters" unregister "$record" "$name"
+check "[chosen since] the later choice stays" holds "$da"$'\nx-scheme-handler/veruriruraz=newer.desktop\n'
+
+# A list that is not a file is not written, and the registration says so.
+rm -f "$list"
+mkdir "$list"
+refused() { ! register "$entry" "$apps" "$list" "$record" 2>/dev/null; }
+check "[not a file] the registration fails" refused
+rmdir "$list"
+
+report
