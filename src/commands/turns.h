@@ -15,11 +15,13 @@ namespace commands {
 // pool stays free for every other command (how long each waits: commands::themes::writer_wait).
 std::string writer_turn(std::string_view id);
 
-// The turn of the engine commands that change the engine or the host (install, apply, restore).
-// Their scripts share the host's state file and the active-theme document, and the engine
-// orders nothing, so two of them at once could leave the host showing one theme while the
-// document describes another. In turn, a second one waits for the first, its status included,
-// and sees what the first left. The status command only reads, and takes no turn.
+// The turn that the engine commands that change the engine or the host (install, apply,
+// restore) take in this process. Their scripts share the host's state file and the active-theme
+// document, and the engine orders nothing, so two of them at once could leave the host showing
+// one theme while the document describes another. In turn, a second one waits for the first, its
+// status included, and sees what the first left. The turn orders the commands of one process
+// only: nothing orders them against another process's (kestro-theme-ipc beside the
+// application, say). The status command only reads, and takes no turn.
 std::string engine_turn();
 
 }  // namespace commands

@@ -2,10 +2,7 @@
 // revision whole (artwork, name and colours), and no save may make an apply fail.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,14 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/command_table.h"
-#include "commands/dispatcher.h"
 #include "platform/engine_fixture.h"
 #include "platform/paths.h"
-#include "runtime/runtime.h"
-#include "services/download/network.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
+#include "support/command_surface.h"
 
 namespace {
 
@@ -71,26 +65,10 @@ TEST(ApplyDuringSaves, EveryApplyUsesOneRevisionAndNoneFails) {
   test_support::write_file(document, R"({"name":"staged"})");
   ASSERT_TRUE(save(engine.shell.app_data, revisions[0]));
 
-  runtime::Runtime runtime;
-  services::download::Network network;
-  commands::Context context{
-      runtime, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &engine.shell),
-      network};
-  commands::Dispatcher dispatcher(context, commands::command_table());
-  auto apply = [&]() -> std::optional<ipc::Answer> {
-    std::mutex mutex;
-    std::condition_variable answered;
-    std::optional<ipc::Answer> answer;
-    dispatcher.dispatch(ipc::IpcRequest{
-        "apply_installed_theme", R"({"themeId":"local-0123456789ab","restartConfirmed":false})",
-        [&](ipc::Answer a) {
-          std::lock_guard lock(mutex);
-          answer = std::move(a);
-          answered.notify_all();
-        }});
-    std::unique_lock lock(mutex);
-    answered.wait_for(lock, 30s, [&] { return answer.has_value(); });
-    return answer;
+  test_support::CommandSurface commands(engine.shell);
+  auto apply = [&] {
+    return commands.call("apply_installed_theme",
+                         R"({"themeId":"local-0123456789ab","restartConfirmed":false})", 30s);
   };
 
   std::atomic<bool> stop = false;

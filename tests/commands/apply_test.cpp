@@ -28,6 +28,7 @@
 #include "platform/engine_fixture.h"
 #include "platform/macos/operations.h"
 #include "platform/paths.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ using platform::EngineOperation;
 using test_support::Call;
 using test_support::FixtureEngine;
 using test_support::read_file;
+using test_support::ScopedEnv;
 using test_support::write_file;
 
 ThemeManifest stored_manifest(const std::string& id, const std::string& name) {
@@ -218,28 +220,6 @@ TEST_F(Apply, ArgumentFormsOfThePlacement) {
   EXPECT_EQ(calls[0][12], "1");
   EXPECT_EQ(calls[0][14], "0.25");
 }
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST_F(Apply, StoredThemeAppliesWhateverTheTemporaryDirectory) {
   store(stored_manifest("aurora-night", "Aurora"));

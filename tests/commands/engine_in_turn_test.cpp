@@ -15,43 +15,21 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/answers.h"
-#include "commands/command_table.h"
-#include "commands/dispatcher.h"
 #include "engine/shipped_engine_home.h"
 #include "platform/engine_fixture.h"
 #include "platform/macos/operations.h"
 #include "platform/paths.h"
-#include "runtime/runtime.h"
-#include "services/download/network.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
+#include "support/command_surface.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_support::Answers;
+using test_support::CommandSurface;
 using Clock = Answers::Clock;
-
-// The application's dispatcher over a shell handle that the test owns.
-class Commands {
- public:
-  explicit Commands(const ipc::ShellHandle& shell)
-      : context_{runtime_, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &shell),
-                 network_},
-        dispatcher_(context_, commands::command_table()) {}
-
-  void send(Answers& answers, std::string name, std::string arguments, std::string label) {
-    EXPECT_TRUE(dispatcher_.dispatch(
-        ipc::IpcRequest{std::move(name), std::move(arguments), answers.expect(std::move(label))}));
-  }
-
- private:
-  runtime::Runtime runtime_;
-  services::download::Network network_;
-  commands::Context context_;
-  commands::Dispatcher dispatcher_;
-};
 
 struct Call {
   std::string name;
@@ -97,9 +75,11 @@ class ShippedEngineCommandsAtOnce : public test_support::ShippedEngineHome {
   }
 
   // Sends `calls` at once and waits for their answers; true when every one resolved with success.
-  bool run_at_once(Commands& commands, const std::vector<Call>& calls, std::string& failure) {
+  bool run_at_once(CommandSurface& commands, const std::vector<Call>& calls, std::string& failure) {
     Answers answers;
-    for (const Call& call : calls) commands.send(answers, call.name, call.arguments, call.name);
+    for (const Call& call : calls) {
+      EXPECT_TRUE(commands.send(call.name, call.arguments, answers.expect(call.name)));
+    }
     if (!answers.wait_for_all(Clock::now() + kAnswerBound)) {
       failure = "no answer within the bound";
       return false;
@@ -114,7 +94,7 @@ class ShippedEngineCommandsAtOnce : public test_support::ShippedEngineHome {
   }
 
   // The outcome of `first`, then `second`, each waited for, from the host's official appearance.
-  std::string serially(Commands& commands, const Call& first, const Call& second) {
+  std::string serially(CommandSurface& commands, const Call& first, const Call& second) {
     host_runs_official();
     std::string failure;
     EXPECT_TRUE(run_at_once(commands, {first}, failure)) << failure;
@@ -134,7 +114,7 @@ TEST_F(ShippedEngineCommandsAtOnce, EndAsOneOfTheTwoOrdersWould) {
   };
   const Pair pairs[] = {{"two applies", dusk, dawn}, {"an apply and a restore", dusk, restore}};
 
-  Commands commands(shell_);
+  CommandSurface commands(shell_);
   for (const Pair& pair : pairs) {
     SCOPED_TRACE(pair.label);
     const std::string one_order = serially(commands, pair.first, pair.second);
@@ -181,22 +161,22 @@ TEST(EngineCommandsInTurn, SecondWaitsWhileOthersAnswer) {
 
   Answers answers;
   {
-    Commands commands(engine.shell);
+    CommandSurface commands(engine.shell);
     // Let go of the held script on every way out, before the runtime waits for its job.
     struct Release {
       fs::path file;
       ~Release() { test_support::write_file(file, ""); }
     } let_go{release};
 
-    commands.send(answers, "install_engine", "{}", "install");
+    EXPECT_TRUE(commands.send("install_engine", "{}", answers.expect("install")));
     const auto started_until = Clock::now() + kBound;
     while (!fs::exists(started) && Clock::now() < started_until) std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(fs::exists(started));
 
-    commands.send(answers, "restore_official_appearance", R"({"restartConfirmed":true})",
-                  "restore");
-    commands.send(answers, "engine_status", "{}", "status");
-    commands.send(answers, "list_installed_themes", "{}", "list");
+    EXPECT_TRUE(commands.send("restore_official_appearance", R"({"restartConfirmed":true})",
+                              answers.expect("restore")));
+    EXPECT_TRUE(commands.send("engine_status", "{}", answers.expect("status")));
+    EXPECT_TRUE(commands.send("list_installed_themes", "{}", answers.expect("list")));
     const auto others_until = Clock::now() + kBound;
     EXPECT_TRUE(answers.wait_for("status", 1, others_until));
     EXPECT_TRUE(answers.wait_for("list", 1, others_until));

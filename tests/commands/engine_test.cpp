@@ -1,19 +1,14 @@
 #include "commands/engine.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "commands/dispatcher.h"
 #include "platform/engine_fixture.h"
-#include "runtime/runtime.h"
-#include "services/download/network.h"
+#include "support/command_surface.h"
 
 namespace {
 
@@ -33,23 +28,7 @@ class EngineCommands : public ::testing::Test {
   // Sends one call through the application's command table and waits for its answer.
   std::optional<ipc::Answer> call(const ipc::ShellHandle& shell, const std::string& name,
                                   const std::string& args) {
-    runtime::Runtime runtime;
-    services::download::Network network;
-    commands::Context context{
-        runtime, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &shell), network};
-    commands::Dispatcher dispatcher(context, commands::command_table());
-    std::mutex mutex;
-    std::condition_variable answered;
-    std::optional<ipc::Answer> answer;
-    const bool known = dispatcher.dispatch(ipc::IpcRequest{name, args, [&](ipc::Answer a) {
-                                                             std::lock_guard lock(mutex);
-                                                             answer = std::move(a);
-                                                             answered.notify_all();
-                                                           }});
-    EXPECT_TRUE(known);
-    std::unique_lock lock(mutex);
-    answered.wait_for(lock, 30s, [&] { return answer.has_value(); });
-    return answer;
+    return test_support::CommandSurface(shell).call(name, args, 30s);
   }
 
   FixtureEngine engine_;

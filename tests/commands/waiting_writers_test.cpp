@@ -22,14 +22,11 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/answers.h"
-#include "commands/command_table.h"
-#include "commands/dispatcher.h"
 #include "json/json.h"
 #include "platform/engine_fixture.h"
-#include "runtime/runtime.h"
-#include "services/download/network.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
+#include "support/command_surface.h"
 #include "support/stopped_lock_holder.h"
 #include "support/temp_dir.h"
 
@@ -39,6 +36,7 @@ namespace fs = std::filesystem;
 namespace ts = services::theme_store;
 using namespace store_fixture;
 using test_support::Answers;
+using test_support::CommandSurface;
 using Clock = Answers::Clock;
 using namespace std::chrono_literals;
 
@@ -47,27 +45,6 @@ std::string save_arguments(const domain::local_theme::LocalThemeDraft& d, const 
   json::write_byte_list(out, image);
   return out + "}";
 }
-
-// The command surface of one process over the library of `shell`, as the application wires it,
-// with `writer_lock_wait` as the bound of a writer's wait.
-class Surface {
- public:
-  Surface(const ipc::ShellHandle& shell, Clock::duration writer_lock_wait)
-      : context_{runtime_, std::shared_ptr<const ipc::ShellHandle>(std::shared_ptr<void>(), &shell),
-                 network_, writer_lock_wait},
-        dispatcher_(context_, commands::command_table()) {}
-
-  bool send(std::string name, std::string arguments, ipc::Responder responder) {
-    return dispatcher_.dispatch(
-        ipc::IpcRequest{std::move(name), std::move(arguments), std::move(responder)});
-  }
-
- private:
-  runtime::Runtime runtime_;
-  services::download::Network network_;
-  commands::Context context_;
-  commands::Dispatcher dispatcher_;
-};
 
 bool gave_up(const ipc::Answer& answer) {
   if (answer.resolved) return false;
@@ -113,7 +90,7 @@ TEST(WaitingWriters, OtherCommandsAnswerWhileSavesOfOneThemeWait) {
   Answers answers;
   std::size_t saves_answered_before_release = 0;
   {
-    Surface surface(engine.shell, std::chrono::hours(1));
+    CommandSurface surface(engine.shell, std::chrono::hours(1));
     const auto send = [&](std::string name, std::string arguments, std::string label) {
       EXPECT_TRUE(surface.send(std::move(name), std::move(arguments), answers.expect(label)));
     };
@@ -194,7 +171,7 @@ TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
 
     Answers answers;
     {
-      Surface surface(engine.shell, bound);
+      CommandSurface surface(engine.shell, bound);
       const std::string save = save_arguments(draft(id), png(16, 16));
       for (int i = 0; i < kWaitingSaves; ++i) {
         EXPECT_TRUE(surface.send("save_local_theme", save, answers.expect("save")));
@@ -229,7 +206,7 @@ TEST(WaitingWriters, QueuedSavesGiveUpTogetherOnAStoppedWriter) {
   shell.app_data = app_data;
   Answers answers;
   {
-    Surface surface(shell, bound);
+    CommandSurface surface(shell, bound);
     const std::string save = save_arguments(draft(id), png(16, 16));
     for (int i = 0; i < count; ++i) surface.send("save_local_theme", save, answers.expect("save"));
     answers.wait_for_all(Clock::now() + 10min);
