@@ -31,29 +31,39 @@ function chunk(type, data) {
   return Buffer.concat([head, data, crc]);
 }
 
-/** An 8-bit RGB PNG: a diagonal gradient whose colours depend on `seed`. */
-export function gradientPng(seed) {
+/**
+ * An 8-bit RGB PNG of `width` by `height` pixels; `fillRow(row, y)` writes row y's pixels (three
+ * bytes each) into `row`. `level` is the deflate level of the image data.
+ */
+export function rgbPng(width, height, fillRow, level = 6) {
   const rows = [];
-  for (let y = 0; y < HEIGHT; y += 1) {
-    const row = Buffer.alloc(1 + WIDTH * 3);
-    for (let x = 0; x < WIDTH; x += 1) {
-      row[1 + x * 3] = (seed * 37 + x / 3) & 0xff;
-      row[2 + x * 3] = (seed * 91 + y / 2) & 0xff;
-      row[3 + x * 3] = (seed * 53 + (x + y) / 4) & 0xff;
-    }
+  for (let y = 0; y < height; y += 1) {
+    const row = Buffer.alloc(1 + width * 3);
+    fillRow(row.subarray(1), y);
     rows.push(row);
   }
   const header = Buffer.alloc(13);
-  header.writeUInt32BE(WIDTH, 0);
-  header.writeUInt32BE(HEIGHT, 4);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
   header[8] = 8; // bit depth
   header[9] = 2; // RGB
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk("IHDR", header),
-    chunk("IDAT", deflateSync(Buffer.concat(rows))),
+    chunk("IDAT", deflateSync(Buffer.concat(rows), { level })),
     chunk("IEND", Buffer.alloc(0)),
   ]);
+}
+
+/** A diagonal gradient whose colours depend on `seed`. */
+export function gradientPng(seed) {
+  return rgbPng(WIDTH, HEIGHT, (row, y) => {
+    for (let x = 0; x < WIDTH; x += 1) {
+      row[x * 3] = (seed * 37 + x / 3) & 0xff;
+      row[1 + x * 3] = (seed * 91 + y / 2) & 0xff;
+      row[2 + x * 3] = (seed * 53 + (x + y) / 4) & 0xff;
+    }
+  });
 }
 
 const hex = (n) => `#${n.toString(16).padStart(6, "0")}`;
@@ -81,26 +91,37 @@ function draft(i) {
   };
 }
 
-function webManifest(id, i, png) {
+function webManifest({ id, name, png, width, height, appearance }) {
   return {
     schemaVersion: 1,
     id,
-    name: `Web Theme ${i + 1}`,
+    name,
     author: { name: "Mira Chen", url: "https://themes.example/mira" },
     license: { name: "CC BY 4.0", redistributionAllowed: true },
     artwork: {
       url: `https://cdn.themes.example/${id}.png`,
       mime: "image/png",
       bytes: png.length,
-      width: WIDTH,
-      height: HEIGHT,
+      width,
+      height,
       sha256: createHash("sha256").update(png).digest("hex"),
     },
-    appearance: i % 4 === 1 ? "light" : "dark",
+    appearance,
     visualPreset: "immersive-gallery",
     art: { focusX: 0.3, focusY: 0.7, portraitFocusX: 0.5, portraitFocusY: 0.25, safeArea: "left", taskMode: "focus" },
     compatibility: { platforms: ["macos", "windows"], minDesktopVersion: "0.2.4", engineRevision: "a1b2c3d" },
   };
+}
+
+/**
+ * Writes a web theme into the library directory `themes` as an install leaves it; `png` is its
+ * artwork, of `width` by `height` pixels (640 by 360 unless given).
+ */
+export function plantWebTheme(themes, { id, name, png, width = WIDTH, height = HEIGHT, appearance = "dark" }) {
+  mkdirSync(join(themes, id), { recursive: true });
+  writeFileSync(join(themes, id, "background.png"), png);
+  const manifest = webManifest({ id, name, png, width, height, appearance });
+  writeFileSync(join(themes, id, "manifest.json"), JSON.stringify(manifest, null, 2));
 }
 
 /**
@@ -121,9 +142,7 @@ export function plantLibrary({ home, dataDir, harness, resources, count = 50 }) 
       order.push(null);
     } else {
       const id = `web-theme-${String(i + 1).padStart(2, "0")}`;
-      mkdirSync(join(themes, id));
-      writeFileSync(join(themes, id, "background.png"), png);
-      writeFileSync(join(themes, id, "manifest.json"), JSON.stringify(webManifest(id, i, png), null, 2));
+      plantWebTheme(themes, { id, name: `Web Theme ${i + 1}`, png, appearance: i % 4 === 1 ? "light" : "dark" });
       order.push(id);
     }
   }

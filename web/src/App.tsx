@@ -67,6 +67,9 @@ export function App() {
   const fileInput = useRef<HTMLInputElement>(null);
   // Every theme link seen in this run; adding to it must not redraw anything.
   const handledThemeLinks = useRef(new Set<string>());
+  // The newest way into the studio, counted up as each starts: the studio shows what the user
+  // asked for last, so an answer that comes after a newer request has been made opens nothing.
+  const latestStudioRequest = useRef(0);
   const preview = !inShell();
 
   const refreshStatus = useCallback(async () => {
@@ -111,9 +114,19 @@ export function App() {
       reloadList,
       setView,
       highlight: setHighlightedThemeId,
-      openStudio: (setup) => {
+      beginStudioRequest: () => {
+        latestStudioRequest.current += 1;
+        return latestStudioRequest.current;
+      },
+      openStudio: (setup, request) => {
+        if (request === undefined) {
+          latestStudioRequest.current += 1;
+        } else if (request !== latestStudioRequest.current) {
+          return false;
+        }
         setStudioSetup(setup);
         setView("create");
+        return true;
       },
       closeVersionsDialog: () => setVersionsFamily(null),
       setPendingConfirmation: setPendingApply,

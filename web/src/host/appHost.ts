@@ -5,6 +5,9 @@ import type { PendingApplyConfirmation } from "../library/pendingApply";
 import type { ViewId } from "../lib/view";
 import type { StudioSetup } from "../studio/studioSetup";
 
+/** A pending way into the studio, as `beginStudioRequest` hands it out. */
+export type StudioRequest = number;
+
 /** The shell calls that flows make; a test may answer them without a shell. */
 type FlowShellCalls = Pick<
   typeof shell,
@@ -34,8 +37,16 @@ export interface AppHost extends FlowShellCalls {
   setView(view: ViewId): void;
   /** Highlights the theme's card in the library. */
   highlight(themeId: string): void;
-  /** Sets the studio setup and shows the studio. */
-  openStudio(setup: StudioSetup): void;
+  /**
+   * Starts a way into the studio that opens it only once an answer has come. Any later start, and
+   * any opening of the studio, supersede it.
+   */
+  beginStudioRequest(): StudioRequest;
+  /**
+   * Sets the studio setup and shows the studio, superseding every request still pending. With a
+   * request that has been superseded it does nothing; answers whether it opened the studio.
+   */
+  openStudio(setup: StudioSetup, request?: StudioRequest): boolean;
   closeVersionsDialog(): void;
   /** Opens the restart dialog. */
   setPendingConfirmation(pending: PendingApplyConfirmation): void;

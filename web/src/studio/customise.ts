@@ -7,7 +7,14 @@ import { editStudioSetup, type StudioMode } from "./studioSetup";
 
 export type CustomiseHost = Pick<
   AppHost,
-  "closeVersionsDialog" | "inShell" | "setBusy" | "showToast" | "readInstalledThemeForEdit" | "openStudio" | "now"
+  | "closeVersionsDialog"
+  | "inShell"
+  | "setBusy"
+  | "showToast"
+  | "readInstalledThemeForEdit"
+  | "beginStudioRequest"
+  | "openStudio"
+  | "now"
 >;
 
 function extensionFor(mime: string): string {
@@ -41,6 +48,7 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     host.showToast("请在桌面应用中定制已安装主题。");
     return;
   }
+  const request = host.beginStudioRequest();
   await runBusy(host, { opening: `正在读取“${summary.name}”…` }, async () => {
     const answer = await host.readInstalledThemeForEdit(summary.id);
     const file = new File([Uint8Array.from(answer.bytes)], `${summary.id}.${extensionFor(answer.mime)}`, {
@@ -48,7 +56,10 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     });
     const mode: StudioMode = answer.localDraft !== null ? "edit-local" : "web-copy";
     const draft = answer.localDraft !== null ? { ...answer.localDraft } : webCopyDraft(summary, answer);
-    host.openStudio(editStudioSetup(summary.id, mode, file, draft, host.now()));
+    if (!host.openStudio(editStudioSetup(summary.id, mode, file, draft, host.now()), request)) {
+      // The user has asked for something else in the meantime; this answer says nothing to them.
+      return;
+    }
     host.showToast(
       mode === "edit-local" ? "本地主题已载入，保存会更新同一个主题。" : "Web 主题已载入，保存时会创建本地副本。",
     );

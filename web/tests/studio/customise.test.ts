@@ -29,7 +29,8 @@ function answer(overrides: Partial<EditableInstalledTheme> = {}): EditableInstal
   };
 }
 
-function host(read: CustomiseHost["readInstalledThemeForEdit"], inShell = true) {
+/** `superseded`: the studio refuses to open for the request, as it does once a newer one began. */
+function host(read: CustomiseHost["readInstalledThemeForEdit"], inShell = true, superseded = false) {
   const log: string[] = [];
   const opened: StudioSetup[] = [];
   const value: CustomiseHost = {
@@ -38,9 +39,17 @@ function host(read: CustomiseHost["readInstalledThemeForEdit"], inShell = true) 
     setBusy: (on) => log.push(on ? "busy" : "idle"),
     showToast: (text) => log.push(text),
     readInstalledThemeForEdit: vi.fn(read),
-    openStudio: (setup) => {
+    beginStudioRequest: () => {
+      log.push("request");
+      return 7;
+    },
+    openStudio: (setup, request) => {
+      log.push(`open ${request}`);
+      if (superseded) {
+        return false;
+      }
       opened.push(setup);
-      log.push("open");
+      return true;
     },
     now: () => 42,
   };
@@ -53,9 +62,10 @@ describe("customiseInstalledTheme", () => {
     await customiseInstalledTheme(h.value, summary);
     expect(h.log).toEqual([
       "close",
+      "request",
       "busy",
       "正在读取“极光”…",
-      "open",
+      "open 7",
       "Web 主题已载入，保存时会创建本地副本。",
       "idle",
     ]);
@@ -92,6 +102,12 @@ describe("customiseInstalledTheme", () => {
     expect(h.opened[0]?.mode).toBe("edit-local");
     expect(h.opened[0]?.draft).toEqual(stored);
     expect(h.log).toContain("本地主题已载入，保存会更新同一个主题。");
+  });
+
+  it("says nothing more when the studio refuses its answer for a newer request", async () => {
+    const h = host(async () => answer(), true, true);
+    await customiseInstalledTheme(h.value, summary);
+    expect(h.log).toEqual(["close", "request", "busy", "正在读取“极光”…", "open 7", "idle"]);
   });
 
   it("reports a failed read and opens nothing", async () => {

@@ -17,7 +17,10 @@ function host(save: (draft: LocalThemeDraft, bytes: number[]) => Promise<SavedLo
     setBusy: (on) => log.push(on ? "busy" : "idle"),
     showToast: (text) => log.push(text),
     now: () => 7,
-    openStudio: (setup) => opened.push(setup),
+    openStudio: (setup) => {
+      opened.push(setup);
+      return true;
+    },
     saveLocalTheme: vi.fn(save),
     reloadList: async () => {
       log.push("reload");
