@@ -110,6 +110,7 @@ export function App() {
       now: Date.now,
       setBusy,
       showToast: setToast,
+      withdrawToast: (text) => setToast((shown) => (shown === text ? "" : shown)),
       refreshStatus,
       reloadList,
       setView,

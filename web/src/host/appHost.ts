@@ -29,6 +29,8 @@ export interface AppHost extends FlowShellCalls {
 
   setBusy(on: boolean): void;
   showToast(text: string): void;
+  /** Takes the toast away while it still shows `text`; a newer toast stays. */
+  withdrawToast(text: string): void;
   /** The status refresh; it reports its own failure in the toast. */
   refreshStatus(): Promise<void>;
   /** The list reload; it reports its own failure in the toast. */

@@ -11,6 +11,7 @@ export type CustomiseHost = Pick<
   | "inShell"
   | "setBusy"
   | "showToast"
+  | "withdrawToast"
   | "readInstalledThemeForEdit"
   | "beginStudioRequest"
   | "openStudio"
@@ -49,7 +50,8 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     return;
   }
   const request = host.beginStudioRequest();
-  await runBusy(host, { opening: `正在读取“${summary.name}”…` }, async () => {
+  const opening = `正在读取“${summary.name}”…`;
+  await runBusy(host, { opening }, async () => {
     const answer = await host.readInstalledThemeForEdit(summary.id);
     const file = new File([Uint8Array.from(answer.bytes)], `${summary.id}.${extensionFor(answer.mime)}`, {
       type: answer.mime,
@@ -57,7 +59,9 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     const mode: StudioMode = answer.localDraft !== null ? "edit-local" : "web-copy";
     const draft = answer.localDraft !== null ? { ...answer.localDraft } : webCopyDraft(summary, answer);
     if (!host.openStudio(editStudioSetup(summary.id, mode, file, draft, host.now()), request)) {
-      // The user has asked for something else in the meantime; this answer says nothing to them.
+      // The user has asked for something else in the meantime; this answer says nothing to them,
+      // and the read it announced is over.
+      host.withdrawToast(opening);
       return;
     }
     host.showToast(

@@ -38,6 +38,7 @@ function host(read: CustomiseHost["readInstalledThemeForEdit"], inShell = true, 
     inShell: () => inShell,
     setBusy: (on) => log.push(on ? "busy" : "idle"),
     showToast: (text) => log.push(text),
+    withdrawToast: (text) => log.push(`withdraw ${text}`),
     readInstalledThemeForEdit: vi.fn(read),
     beginStudioRequest: () => {
       log.push("request");
@@ -104,10 +105,10 @@ describe("customiseInstalledTheme", () => {
     expect(h.log).toContain("本地主题已载入，保存会更新同一个主题。");
   });
 
-  it("says nothing more when the studio refuses its answer for a newer request", async () => {
+  it("takes back its own toast and says nothing more when the studio refuses its answer for a newer request", async () => {
     const h = host(async () => answer(), true, true);
     await customiseInstalledTheme(h.value, summary);
-    expect(h.log).toEqual(["close", "request", "busy", "正在读取“极光”…", "open 7", "idle"]);
+    expect(h.log).toEqual(["close", "request", "busy", "正在读取“极光”…", "open 7", "withdraw 正在读取“极光”…", "idle"]);
   });
 
   it("reports a failed read and opens nothing", async () => {

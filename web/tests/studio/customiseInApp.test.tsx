@@ -115,10 +115,9 @@ describe("a customise answer that a newer way into the studio superseded", () =>
 
     expect(studioKey()).toMatch(key);
     expect(nameField()).toHaveValue("我的新主题");
+    // Neither its "loaded" toast nor its "reading" one stays: only what the newer way showed.
     expect(toast()).not.toBe(FIRST_LOADED);
-    if (expected !== null) {
-      expect(toast()).toBe(expected);
-    }
+    expect(toast()).toBe(expected);
     // The busy flag ended with both operations.
     expect(screen.getByRole("button", { name: "保存主题" })).toBeInTheDocument();
   });
