@@ -251,19 +251,11 @@ TEST_F(Apply, StoredThemeAppliesWhateverTheTemporaryDirectory) {
   }
 }
 
-// A folder of the user's holding folders named like the copies, which nothing of an apply may
-// touch.
-fs::path users_folder(const fs::path& dir) {
-  write_file(dir / "apply-notes" / "todo.txt", "notes");
-  write_file(dir / "apply-2024" / "report.txt", "2024");
-  return dir;
-}
-
 TEST_F(Apply, CopiesFolderThatIsNoFolderIsRefusedByItsPlace) {
   store(stored_manifest("aurora-night", "Aurora"));
   write_file(theme_dir("aurora-night") / "background.png", "the artwork");
   const fs::path copies = engine_.shell.app_data / ".apply-copies";
-  const fs::path users = users_folder(engine_.root() / "user");
+  const fs::path users = test_support::users_folder(engine_.root() / "user", "apply-");
   const auto kept = test_support::tree_of(users);
   const fs::path nowhere = engine_.root() / "nowhere";
   const struct {
@@ -346,7 +338,7 @@ TEST_F(Apply, NextApplyRemovesTheCopiesOfKilledAppliesButNotOfRunningOnes) {
   // A link named like a copy, and a link inside a killed apply's copy: each goes as a link, and
   // what it leads to stays.
   const fs::path copies = engine_.shell.app_data / ".apply-copies";
-  const fs::path users = users_folder(engine_.root() / "user");
+  const fs::path users = test_support::users_folder(engine_.root() / "user", "apply-");
   const auto kept = test_support::tree_of(users);
   fs::create_directory_symlink(users, copies / "apply-link");
   fs::create_directory_symlink(users, killed.back().parent_path() / "link");

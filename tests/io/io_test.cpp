@@ -177,18 +177,10 @@ TEST(PrivateDir, OwnsAFreshUserOnlyDirectoryUntilItsLastOwnerGoes) {
   EXPECT_FALSE(fs::exists(parent.path() / "missing"));
 }
 
-// A folder of the user's holding folders named like private directories, which nothing here may
-// touch.
-fs::path users_folder(const fs::path& dir) {
-  test_support::write_file(dir / "copy-notes" / "todo.txt", "notes");
-  test_support::write_file(dir / "copy-2024" / "report.txt", "2024");
-  return dir;
-}
-
 TEST(PrivateDir, RefusesAnythingButAFolderInPlaceOfItsFolder) {
   test_support::TempDir parent;
   const fs::path place = parent.path() / "copies";
-  const fs::path users = users_folder(parent.path() / "user");
+  const fs::path users = test_support::users_folder(parent.path() / "user", "copy-");
   const auto kept = test_support::tree_of(users);
   const fs::path nowhere = parent.path() / "nowhere";
   const struct {
@@ -274,7 +266,7 @@ TEST(PrivateDir, AbandonedOnesGoAndHeldOnesStay) {
   // One of an owner killed before it made its lock, a link inside it.
   const fs::path bare = place / "copy-bare";
   test_support::write_file(bare / "sub" / "file", "x");
-  const fs::path users = users_folder(parent.path() / "user");
+  const fs::path users = test_support::users_folder(parent.path() / "user", "copy-");
   const auto kept = test_support::tree_of(users);
   fs::create_directory_symlink(users, bare / "link");
   fs::create_directory_symlink(users, ended / "link");

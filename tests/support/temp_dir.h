@@ -46,6 +46,15 @@ inline std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// `dir` as a folder of the user's holding folders (with files) whose names begin with `prefix`,
+// like the private directories of an application, which nothing of the application may touch.
+inline std::filesystem::path users_folder(const std::filesystem::path& dir,
+                                          std::string_view prefix) {
+  write_file(dir / (std::string(prefix) + "notes") / "todo.txt", "notes");
+  write_file(dir / (std::string(prefix) + "2024") / "report.txt", "2024");
+  return dir;
+}
+
 // Everything below `dir`, links unfollowed, by path relative to it: a file's content, a link's
 // target after "-> ", a directory as "/". What a directory must keep can be compared whole.
 inline std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
