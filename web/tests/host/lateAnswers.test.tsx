@@ -384,3 +384,30 @@ describe("a dropped customise answer and the toast of a newer read", () => {
     expect(toast()).toBe("Web 主题已载入，保存时会创建本地副本。");
   });
 });
+
+describe("list reloads, which stay as they were", () => {
+  it("of two that overlap, the one that answers last leaves its list", async () => {
+    const older = deferred();
+    const shell = installFakeShell({
+      list_installed_themes: inTurn(
+        () => [],
+        () => [],
+        () => older.promise,
+        () => [summary("dusk", "黄昏")],
+      ),
+      read_installed_theme_artwork: () => ({ mime: "image/png", bytes: PNG }),
+    });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
+    await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
+    await shell.settled();
+    expect(screen.getByRole("button", { name: "定制黄昏主题" })).toBeInTheDocument();
+
+    older.resolve([summary("aurora", "极光")]);
+    await shell.settled();
+    expect(screen.getByRole("button", { name: "定制极光主题" })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "定制黄昏主题" })).toBeNull();
+  });
+});
