@@ -30,20 +30,20 @@ import { IconRail } from "./components/IconRail";
 import { Toast } from "./components/Toast";
 import { THEME_SITE_BASE } from "./config";
 import { useAppearance } from "./hooks/useAppearance";
-import type { AppHost } from "./host/appHost";
+import { createPageHost, type ShownToast } from "./host/pageHost";
 import { handleThemeLinks as runThemeLinks, runImport } from "./import/importFlow";
-import { placeOnTop, replaceTask, type ImportTask } from "./import/importTasks";
+import type { ImportTask } from "./import/importTasks";
 import { runApply } from "./library/applyFlow";
 import type { ArtworkFamily } from "./library/families";
 import type { PendingApplyConfirmation } from "./library/pendingApply";
 import { RestartDialog } from "./library/RestartDialog";
 import { VersionsDialog } from "./library/VersionsDialog";
 import { guardFileDrops } from "./lib/dropGuard";
-import { errorText } from "./lib/errorText";
 import { siteActionText } from "./lib/siteAddress";
 import type { ViewId } from "./lib/view";
 import { runInstallEngine, runRestoreOfficialAppearance } from "./settings/engineActions";
 import { customiseInstalledTheme } from "./studio/customise";
+import { IMAGE_ACCEPT } from "./studio/imagePreparation";
 import { freshStudioSetup, uploadStudioSetup, type StudioSetup } from "./studio/studioSetup";
 import { applyTemplate, customiseTemplate } from "./templates/templateActions";
 import { TemplatesSection } from "./templates/TemplatesSection";
@@ -52,12 +52,15 @@ import { LibraryView } from "./views/LibraryView";
 import { SettingsView } from "./views/SettingsView";
 import { StudioView } from "./views/StudioView";
 
+const START_VIEW: ViewId = "library";
+
 export function App() {
   const appearance = useAppearance();
-  const [view, setView] = useState<ViewId>("library");
+  const [view, setView] = useState<ViewId>(START_VIEW);
   const [status, setStatus] = useState<EngineStatus | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [toast, setToast] = useState("");
+  // One hold per running operation: the page is busy until the last of them has ended.
+  const [busyHolds, setBusyHolds] = useState(0);
+  const [toast, setToast] = useState<ShownToast | null>(null);
   const [installedThemes, setInstalledThemes] = useState<InstalledThemeSummary[]>([]);
   const [studioSetup, setStudioSetup] = useState<StudioSetup>(() => freshStudioSetup(Date.now()));
   const [importTasks, setImportTasks] = useState<ImportTask[]>([]);
@@ -65,79 +68,45 @@ export function App() {
   const [highlightedThemeId, setHighlightedThemeId] = useState<string | null>(null);
   const [pendingApply, setPendingApply] = useState<PendingApplyConfirmation | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
-  // Every theme link seen in this run; adding to it must not redraw anything.
-  const handledThemeLinks = useRef(new Set<string>());
-  // The newest way into the studio, counted up as each starts: the studio shows what the user
-  // asked for last, so an answer that comes after a newer request has been made opens nothing.
-  const latestStudioRequest = useRef(0);
   const preview = !inShell();
+  const busy = busyHolds > 0;
 
-  const refreshStatus = useCallback(async () => {
-    if (!inShell()) {
-      return;
-    }
-    try {
-      setStatus(await engineStatus());
-    } catch (rejection) {
-      setToast(errorText(rejection));
-    }
-  }, []);
-
-  const reloadList = useCallback(async () => {
-    if (!inShell()) {
-      return;
-    }
-    try {
-      setInstalledThemes(await listInstalledThemes());
-    } catch (rejection) {
-      setToast(errorText(rejection));
-    }
-  }, []);
-
-  // What every flow needs of this component, the shell and the web view. Its members never
-  // change, so it is built once and the views that take it are not redrawn for it.
-  const host = useMemo<AppHost>(() => {
-    const built: AppHost = {
-      inShell,
-      fetchThemeManifest,
-      installRemoteTheme,
-      applyInstalledTheme,
-      readInstalledThemeForEdit,
-      saveLocalTheme,
-      installEngine,
-      restoreOfficialAppearance,
-      confirm: (message) => window.confirm(message),
-      now: Date.now,
-      setBusy,
-      showToast: setToast,
-      withdrawToast: (text) => setToast((shown) => (shown === text ? "" : shown)),
-      refreshStatus,
-      reloadList,
-      setView,
-      highlight: setHighlightedThemeId,
-      beginStudioRequest: () => {
-        latestStudioRequest.current += 1;
-        return latestStudioRequest.current;
-      },
-      openStudio: (setup, request) => {
-        if (request === undefined) {
-          latestStudioRequest.current += 1;
-        } else if (request !== latestStudioRequest.current) {
-          return false;
-        }
-        setStudioSetup(setup);
-        setView("create");
-        return true;
-      },
-      closeVersionsDialog: () => setVersionsFamily(null),
-      setPendingConfirmation: setPendingApply,
-      applyTheme: (themeId) => runApply(built, themeId),
-      handledLinks: handledThemeLinks.current,
-      putTaskOnTop: (task) => setImportTasks((tasks) => placeOnTop(tasks, task)),
-      updateTask: (task) => setImportTasks((tasks) => replaceTask(tasks, task)),
-    };
-    return built;
-  }, [refreshStatus, reloadList]);
+  // What every flow needs of this component, the shell and the web view, and the one writer of
+  // the state above that answers reach. Its members never change, so it is built once and the
+  // views that take it are not redrawn for it.
+  const host = useMemo(
+    () =>
+      createPageHost(
+        {
+          inShell,
+          fetchThemeManifest,
+          installRemoteTheme,
+          applyInstalledTheme,
+          readInstalledThemeForEdit,
+          saveLocalTheme,
+          installEngine,
+          restoreOfficialAppearance,
+          engineStatus,
+          listInstalledThemes,
+          confirm: (message) => window.confirm(message),
+          now: Date.now,
+        },
+        {
+          setView,
+          setStudioSetup,
+          setVersionsFamily,
+          setHighlighted: setHighlightedThemeId,
+          setPendingApply,
+          setStatus,
+          setInstalledThemes,
+          changeBusyHolds: setBusyHolds,
+          changeToast: setToast,
+          changeTasks: setImportTasks,
+        },
+        START_VIEW,
+      ),
+    [],
+  );
 
   // The shell's event reaches the page through one subscription made at start;
   // it must always hand links to the current handler.
@@ -154,17 +123,17 @@ export function App() {
   // status, list, list, launch links, subscription is the page's fixed start-up sequence, which its
   // start-up test pins.
   useLayoutEffect(() => {
-    void refreshStatus();
-    void reloadList();
-  }, [refreshStatus, reloadList]);
+    void host.refreshStatus();
+    void host.reloadList();
+  }, [host]);
 
   useEffect(() => guardFileDrops(window), []);
 
   useLayoutEffect(() => {
     if (view === "library") {
-      void reloadList();
+      void host.reloadList();
     }
-  }, [view, reloadList]);
+  }, [view, host]);
 
   useLayoutEffect(() => {
     if (!inShell()) {
@@ -225,7 +194,7 @@ export function App() {
 
   const cancelRestart = () => {
     if (pendingApply !== null) {
-      setToast(pendingApply.cancelMessage);
+      host.showToast(pendingApply.cancelMessage);
       setPendingApply(null);
     }
   };
@@ -235,19 +204,19 @@ export function App() {
     [host],
   );
 
-  const viewInLibrary = useCallback((themeId: string) => {
-    setHighlightedThemeId(themeId);
-    setView("library");
-  }, []);
+  const viewInLibrary = useCallback((themeId: string) => void host.showInLibrary(themeId), [host]);
 
   const clearHighlight = useCallback(() => setHighlightedThemeId(null), []);
 
-  const siteAction = useCallback(async (path: string) => {
-    const text = await siteActionText({ base: THEME_SITE_BASE, inShell, openUrl }, path);
-    if (text !== null) {
-      setToast(text);
-    }
-  }, []);
+  const siteAction = useCallback(
+    async (path: string) => {
+      const text = await siteActionText({ base: THEME_SITE_BASE, inShell, openUrl }, path);
+      if (text !== null) {
+        host.showToast(text);
+      }
+    },
+    [host],
+  );
 
   return (
     <div className="app-shell market-shell">
@@ -255,14 +224,14 @@ export function App() {
         ref={fileInput}
         className="hidden-file-input"
         type="file"
-        accept="image/png,image/jpeg,image/webp"
+        accept={IMAGE_ACCEPT}
         hidden
         onChange={onFileChosen}
       />
       <IconRail
         view={view}
         appearance={appearance.preference}
-        onView={setView}
+        onView={(to) => void host.navigate(to)}
         onOpenStudio={() => openStudioFresh(false)}
         onCycleAppearance={appearance.cyclePreference}
       />
@@ -276,10 +245,10 @@ export function App() {
             readArtwork={preview ? null : readInstalledThemeArtwork}
             onUploadImage={() => openStudioFresh(true)}
             onSiteAction={(path) => void siteAction(path)}
-            onReload={() => void reloadList()}
+            onReload={() => void host.reloadList()}
             onCustomise={customiseTheme}
             onApply={(themeId) => void host.applyTheme(themeId)}
-            onShowVersions={setVersionsFamily}
+            onShowVersions={host.showVersions}
             onHighlightDone={clearHighlight}
             templates={
               <TemplatesSection
@@ -322,12 +291,12 @@ export function App() {
           />
         )}
       </main>
-      {toast !== "" && <Toast text={toast} onClose={() => setToast("")} />}
+      {toast !== null && <Toast text={toast.text} onClose={() => host.withdrawToast(toast.id)} />}
       {versionsFamily !== null && (
         <VersionsDialog
           family={versionsFamily}
           actionsDisabled={busy || status?.installed !== true}
-          onClose={() => setVersionsFamily(null)}
+          onClose={host.closeVersionsDialog}
           onCustomise={customiseTheme}
           onApply={(themeId) => void host.applyTheme(themeId)}
         />

@@ -4,12 +4,13 @@ import type { ImportTask } from "../import/importTasks";
 import type { PendingApplyConfirmation } from "../library/pendingApply";
 import type { ViewId } from "../lib/view";
 import type { StudioSetup } from "../studio/studioSetup";
+import type { Ticket } from "./latest";
 
-/** A pending way into the studio, as `beginStudioRequest` hands it out. */
-export type StudioRequest = number;
+/** Names one message of the toast, so that only what showed it takes it back. */
+export type ToastId = number;
 
 /** The shell calls that flows make; a test may answer them without a shell. */
-type FlowShellCalls = Pick<
+export type FlowShellCalls = Pick<
   typeof shell,
   | "inShell"
   | "fetchThemeManifest"
@@ -21,34 +22,42 @@ type FlowShellCalls = Pick<
   | "restoreOfficialAppearance"
 >;
 
-/** Each flow takes the part it uses, as a `Pick` of this one type. */
+/**
+ * Each flow takes the part it uses, as a `Pick` of this one type. The members that act on an
+ * answer take the ticket it was asked under, and act only while nothing newer has begun: an answer
+ * changes only what nobody changed since it was asked for.
+ */
 export interface AppHost extends FlowShellCalls {
   /** The web view's own confirmation dialog. */
   confirm(message: string): boolean;
   now(): number;
 
-  setBusy(on: boolean): void;
-  showToast(text: string): void;
-  /** Takes the toast away while it still shows `text`; a newer toast stays. */
-  withdrawToast(text: string): void;
-  /** The status refresh; it reports its own failure in the toast. */
+  /** The page is busy until the returned release has run; busy while any hold remains. */
+  holdBusy(): () => void;
+  /** Replaces the toast; "" takes it away. */
+  showToast(text: string): ToastId;
+  /** Takes the toast away while it still shows that message; a newer one stays. */
+  withdrawToast(id: ToastId): void;
+  /** The status refresh; it reports its own failure in the toast. An older answer than one asked for since is dropped. */
   refreshStatus(): Promise<void>;
-  /** The list reload; it reports its own failure in the toast. */
+  /** The list reload; it reports its own failure in the toast. Of two that overlap, the last answer stays. */
   reloadList(): Promise<void>;
 
-  setView(view: ViewId): void;
-  /** Highlights the theme's card in the library. */
-  highlight(themeId: string): void;
   /**
-   * Starts a way into the studio that opens it only once an answer has come. Any later start, and
-   * any opening of the studio, supersede it.
+   * Starts an action whose answer may move the user. The user's next change of view, opening of
+   * the studio or of a dialog, and every later such action, supersede it.
    */
-  beginStudioRequest(): StudioRequest;
+  beginViewRequest(): Ticket;
   /**
-   * Sets the studio setup and shows the studio, superseding every request still pending. With a
-   * request that has been superseded it does nothing; answers whether it opened the studio.
+   * Shows the view. Without a ticket it is the user's own step, which supersedes every pending
+   * request unless that view is already shown; with a ticket that has been superseded it does
+   * nothing. Answers whether the view is shown.
    */
-  openStudio(setup: StudioSetup, request?: StudioRequest): boolean;
+  navigate(view: ViewId, by?: Ticket): boolean;
+  /** Sets the studio setup and shows the studio, under the same rule as `navigate`. */
+  openStudio(setup: StudioSetup, by?: Ticket): boolean;
+  /** Shows the library with the theme's card highlighted, under the same rule as `navigate`. */
+  showInLibrary(themeId: string, by?: Ticket): boolean;
   closeVersionsDialog(): void;
   /** Opens the restart dialog. */
   setPendingConfirmation(pending: PendingApplyConfirmation): void;
@@ -57,8 +66,8 @@ export interface AppHost extends FlowShellCalls {
 
   /** Every theme link seen in this run. */
   handledLinks: Set<string>;
-  /** Puts the task first, removing an earlier one of the same id. */
-  putTaskOnTop(task: ImportTask): void;
-  /** Replaces the task of the same id in its place. */
-  updateTask(task: ImportTask): void;
+  /** Puts the task first, removing an earlier one of the same id, and starts a new run of it. */
+  putTaskOnTop(task: ImportTask): Ticket;
+  /** Replaces the task of the same id in its place while `run` is its latest run; answers whether it did. */
+  updateTask(task: ImportTask, run: Ticket): boolean;
 }

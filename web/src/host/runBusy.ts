@@ -5,17 +5,20 @@ import type { AppHost } from "./appHost";
 export interface BusyOptions {
   /** Shown in the toast as the operation starts; "" takes an earlier message away. */
   opening?: string;
-  /** Runs with the failure's text just before the toast shows it. */
-  onFailure?(text: string): void;
+  /**
+   * Runs with the failure's text before the toast would show it; answers false when the failure
+   * is no longer the user's to see, which keeps it out of the toast.
+   */
+  onFailure?(text: string): boolean;
 }
 
-/** Runs `work` with the page busy; resolves with its value, or with undefined once its failure has been shown. */
+/** Runs `work` with the page busy; resolves with its value, or with undefined once its failure has been handled. */
 export async function runBusy<T>(
-  host: Pick<AppHost, "setBusy" | "showToast">,
+  host: Pick<AppHost, "holdBusy" | "showToast">,
   options: BusyOptions,
   work: () => T | Promise<T>,
 ): Promise<T | undefined> {
-  host.setBusy(true);
+  const release = host.holdBusy();
   if (options.opening !== undefined) {
     host.showToast(options.opening);
   }
@@ -23,10 +26,11 @@ export async function runBusy<T>(
     return await work();
   } catch (failure) {
     const text = errorText(failure);
-    options.onFailure?.(text);
-    host.showToast(text);
+    if (options.onFailure?.(text) ?? true) {
+      host.showToast(text);
+    }
     return undefined;
   } finally {
-    host.setBusy(false);
+    release();
   }
 }

@@ -7,13 +7,14 @@ import { parseThemeLink } from "./themeLink";
 export type ImportHost = Pick<
   AppHost,
   | "handledLinks"
-  | "setBusy"
+  | "holdBusy"
   | "showToast"
   | "putTaskOnTop"
   | "updateTask"
   | "reloadList"
-  | "highlight"
-  | "setView"
+  | "beginViewRequest"
+  | "navigate"
+  | "showInLibrary"
   | "confirm"
   | "fetchThemeManifest"
   | "installRemoteTheme"
@@ -29,20 +30,29 @@ export function importedText(name: string): string {
 
 export async function runImport(host: ImportHost, themeId: string, sourceUrl: string): Promise<void> {
   const task = downloadingTask(themeId, sourceUrl);
+  const request = host.beginViewRequest();
+  // A later run of the same task (a retry, or another link text for the same theme and manifest)
+  // takes over the task: from then on this run's outcome shows nowhere.
+  const run = host.putTaskOnTop(task);
   const onFailure = (text: string) => {
     // The name is dropped so that the history names the theme by the id the link gave.
-    host.updateTask({ ...task, stage: "failed", message: text, name: null });
-    host.setView("history");
+    if (!host.updateTask({ ...task, stage: "failed", message: text, name: null }, run)) {
+      return false;
+    }
+    host.navigate("history", request);
+    return true;
   };
   await runBusy(host, { onFailure }, async () => {
-    host.putTaskOnTop(task);
     const manifest = await host.fetchThemeManifest(sourceUrl, themeId);
-    host.updateTask({ ...task, stage: "installing", message: INSTALLING_MESSAGE, name: manifest.name });
+    if (!host.updateTask({ ...task, stage: "installing", message: INSTALLING_MESSAGE, name: manifest.name }, run)) {
+      return;
+    }
     await host.installRemoteTheme(sourceUrl, themeId);
     await host.reloadList();
-    host.updateTask({ ...task, stage: "installed", message: INSTALLED_MESSAGE, name: manifest.name });
-    host.highlight(themeId);
-    host.setView("library");
+    if (!host.updateTask({ ...task, stage: "installed", message: INSTALLED_MESSAGE, name: manifest.name }, run)) {
+      return;
+    }
+    host.showInLibrary(themeId, request);
     host.showToast(importedText(manifest.name));
   });
 }

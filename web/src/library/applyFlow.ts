@@ -6,7 +6,7 @@ export const APPLY_CANCELLED_TEXT = "已取消应用主题。";
 
 export type ApplyHost = Pick<
   AppHost,
-  "closeVersionsDialog" | "setBusy" | "showToast" | "setPendingConfirmation" | "refreshStatus" | "applyInstalledTheme"
+  "closeVersionsDialog" | "holdBusy" | "showToast" | "setPendingConfirmation" | "refreshStatus" | "applyInstalledTheme"
 >;
 
 export async function runApply(host: ApplyHost, themeId: string, restartConfirmed = false): Promise<void> {

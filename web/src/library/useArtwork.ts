@@ -1,5 +1,6 @@
 // Reads one installed theme's artwork into an object URL, with a retry after a failure.
 import { useCallback, useEffect, useState } from "react";
+import { byteListBlob } from "../bridge/bytes";
 import type { InstalledThemeArtwork } from "../bridge/records";
 
 /** "idle" until a read starts; the browser preview, which reads nothing, stays there. */
@@ -31,8 +32,7 @@ export function useArtwork(themeId: string, reader: ArtworkReader | null): Artwo
           if (!current) {
             return;
           }
-          // The bytes arrive as numbers and are shown through an object URL, never as encoded text.
-          made = URL.createObjectURL(new Blob([Uint8Array.from(answer.bytes)], { type: answer.mime }));
+          made = URL.createObjectURL(byteListBlob(answer.bytes, answer.mime));
           setState({ status: "ready", url: made });
         },
         () => {

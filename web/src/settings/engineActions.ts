@@ -4,7 +4,7 @@ import { runBusy } from "../host/runBusy";
 
 export type EngineActionHost = Pick<
   AppHost,
-  "setBusy" | "showToast" | "refreshStatus" | "confirm" | "installEngine" | "restoreOfficialAppearance"
+  "holdBusy" | "showToast" | "refreshStatus" | "confirm" | "installEngine" | "restoreOfficialAppearance"
 >;
 
 export async function runInstallEngine(host: EngineActionHost): Promise<void> {

@@ -1,7 +1,7 @@
 // The studio's controls: the image and its focus, the four texts and the accent colour.
 import { useRef, type ChangeEvent, type ReactNode } from "react";
 import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
-import { codePointCount, TEXT_LIMITS, type DraftCheck, type DraftTextField } from "./draft";
+import { codePointCount, hasPortraitFocus, TEXT_LIMITS, type DraftCheck, type DraftTextField } from "./draft";
 import { IMAGE_ACCEPT, mebibytes, type PreparedImage } from "./imagePreparation";
 import { DEFAULT_ACCENT, normaliseColour } from "./palette";
 import type { FocusTarget } from "./StudioPreview";
@@ -54,7 +54,6 @@ function ControlSection({ number, title, note, children }: { number: string; tit
 export function StudioControls(props: StudioControlsProps) {
   const { draft, check, prepared, focusTarget } = props;
   const fileInput = useRef<HTMLInputElement>(null);
-  const hasPortrait = typeof draft.portraitFocusX === "number" && typeof draft.portraitFocusY === "number";
   const pickerValue = normaliseColour(draft.palette.accent) ?? DEFAULT_ACCENT;
 
   // The input keeps its value: choosing the same file again reports nothing.
@@ -121,7 +120,7 @@ export function StudioControls(props: StudioControlsProps) {
             头像位置
           </button>
         </div>
-        <button type="button" className="reset-focus" disabled={!hasPortrait} onClick={props.onClearPortrait}>
+        <button type="button" className="reset-focus" disabled={!hasPortraitFocus(draft)} onClick={props.onClearPortrait}>
           清除头像装饰
         </button>
       </ControlSection>

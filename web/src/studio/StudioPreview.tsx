@@ -2,6 +2,7 @@
 import type { CSSProperties, PointerEvent } from "react";
 import type { LocalThemeDraft } from "../bridge/records";
 import type { ArtworkMode } from "./artworkMode";
+import { hasPortraitFocus } from "./draft";
 
 export type FocusTarget = "wallpaper" | "portrait";
 
@@ -53,8 +54,7 @@ export function StudioPreview({ presentation, focusTarget, onFocus }: StudioPrev
   const { draft, imageUrl, mode } = presentation;
   const hasImage = imageUrl !== null;
   const [x, y] = focusTarget === "portrait" ? portraitPoint(draft) : [draft.focusX, draft.focusY];
-  const showPortrait =
-    hasImage && typeof draft.portraitFocusX === "number" && typeof draft.portraitFocusY === "number";
+  const showPortrait = hasImage && hasPortraitFocus(draft);
 
   const report = (event: PointerEvent<HTMLDivElement>) => {
     const box = event.currentTarget.getBoundingClientRect();

@@ -1,29 +1,24 @@
 // Theme customisation: reads an installed theme and opens it in the studio.
+import { byteListBlob } from "../bridge/bytes";
 import type { EditableInstalledTheme, InstalledThemeSummary, LocalThemeDraft } from "../bridge/records";
 import type { AppHost } from "../host/appHost";
 import { runBusy } from "../host/runBusy";
-import { defaultDraft } from "./draft";
+import { defaultDraft, hasPortraitFocus } from "./draft";
+import { imageExtension } from "./imagePreparation";
 import { editStudioSetup, type StudioMode } from "./studioSetup";
 
 export type CustomiseHost = Pick<
   AppHost,
   | "closeVersionsDialog"
   | "inShell"
-  | "setBusy"
+  | "holdBusy"
   | "showToast"
   | "withdrawToast"
   | "readInstalledThemeForEdit"
-  | "beginStudioRequest"
+  | "beginViewRequest"
   | "openStudio"
   | "now"
 >;
-
-function extensionFor(mime: string): string {
-  if (mime === "image/png") {
-    return "png";
-  }
-  return mime === "image/webp" ? "webp" : "jpg";
-}
 
 /** The starting draft of an installed web theme, which has no draft of its own. */
 export function webCopyDraft(summary: InstalledThemeSummary, answer: EditableInstalledTheme): LocalThemeDraft {
@@ -36,7 +31,7 @@ export function webCopyDraft(summary: InstalledThemeSummary, answer: EditableIns
     safeArea: answer.safeArea === "none" ? "left" : answer.safeArea,
     palette: { ...base.palette, appearance: summary.appearance === "light" ? "light" : "dark" },
   };
-  if (typeof answer.portraitFocusX === "number" && typeof answer.portraitFocusY === "number") {
+  if (hasPortraitFocus(answer)) {
     draft.portraitFocusX = answer.portraitFocusX;
     draft.portraitFocusY = answer.portraitFocusY;
   }
@@ -49,19 +44,19 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     host.showToast("请在桌面应用中定制已安装主题。");
     return;
   }
-  const request = host.beginStudioRequest();
-  const opening = `正在读取“${summary.name}”…`;
-  await runBusy(host, { opening }, async () => {
+  const request = host.beginViewRequest();
+  await runBusy(host, {}, async () => {
+    const reading = host.showToast(`正在读取“${summary.name}”…`);
     const answer = await host.readInstalledThemeForEdit(summary.id);
-    const file = new File([Uint8Array.from(answer.bytes)], `${summary.id}.${extensionFor(answer.mime)}`, {
+    const file = new File([byteListBlob(answer.bytes, answer.mime)], `${summary.id}.${imageExtension(answer.mime)}`, {
       type: answer.mime,
     });
     const mode: StudioMode = answer.localDraft !== null ? "edit-local" : "web-copy";
     const draft = answer.localDraft !== null ? { ...answer.localDraft } : webCopyDraft(summary, answer);
     if (!host.openStudio(editStudioSetup(summary.id, mode, file, draft, host.now()), request)) {
-      // The user has asked for something else in the meantime; this answer says nothing to them,
-      // and the read it announced is over.
-      host.withdrawToast(opening);
+      // The user has moved on in the meantime; this answer says nothing to them, and the read it
+      // announced is over.
+      host.withdrawToast(reading);
       return;
     }
     host.showToast(

@@ -1,6 +1,6 @@
 // The studio's draft: the default draft, the page's check of it and the focus rule.
 import type { LocalThemeDraft } from "../bridge/records";
-import { DEFAULT_ACCENT, generatePalette, normaliseColour } from "./palette";
+import { DEFAULT_ACCENT, DEFAULT_BACKGROUND, generatePalette, normaliseColour } from "./palette";
 
 export type DraftTextField = "name" | "eyebrow" | "headline" | "description";
 export type DraftCheckField = DraftTextField | "accent";
@@ -84,8 +84,28 @@ export function clampFocus(value: number): number {
   return Number.isFinite(value) ? Math.min(1, Math.max(0, value)) : 0.5;
 }
 
-export function hasPortraitFocus(draft: LocalThemeDraft): boolean {
-  return typeof draft.portraitFocusX === "number" && typeof draft.portraitFocusY === "number";
+/** A portrait focus as drafts and stored themes carry it: both values, or none. */
+export interface PortraitFocus {
+  portraitFocusX?: number | null;
+  portraitFocusY?: number | null;
+}
+
+export function hasPortraitFocus<T extends PortraitFocus>(
+  value: T,
+): value is T & { portraitFocusX: number; portraitFocusY: number } {
+  return typeof value.portraitFocusX === "number" && typeof value.portraitFocusY === "number";
+}
+
+/**
+ * The draft with the accent as typed (lower-cased): a complete colour rebuilds the palette on the
+ * background (the prepared image's sampled colour, or the default background without one); an
+ * incomplete one keeps the palette and only replaces its accent text.
+ */
+export function withAccent(draft: LocalThemeDraft, typed: string, background = DEFAULT_BACKGROUND): LocalThemeDraft {
+  const accent = typed.toLowerCase();
+  const palette =
+    normaliseColour(accent) === null ? { ...draft.palette, accent } : generatePalette(accent, background);
+  return { ...draft, palette };
 }
 
 /** The draft without its portrait focus (both keys gone, not set to null). */

@@ -1,14 +1,20 @@
 // Image preparation: the page's checks of an image file before the studio uses it, and its colour sample.
-import type { LocalThemePalette } from "../bridge/records";
 import { sampleImage } from "./colourSample";
-import { generatePalette } from "./palette";
 
 export const MAX_IMAGE_BYTES = 16 * 1024 * 1024;
 export const MAX_IMAGE_SIDE = 16_384;
 export const MAX_IMAGE_PIXELS = 50_000_000;
 export const IMAGE_TYPES = ["image/jpeg", "image/png", "image/webp"] as const;
-/** What the studio's file inputs offer. */
+/** What the page's file inputs offer. */
 export const IMAGE_ACCEPT = "image/png,image/jpeg,image/webp";
+
+/** The file name extension that the page gives an image of the MIME type; "jpg" for any other type. */
+export function imageExtension(mime: string): string {
+  if (mime === "image/png") {
+    return "png";
+  }
+  return mime === "image/webp" ? "webp" : "jpg";
+}
 
 export type ImagePreparationCode =
   | "IMAGE_TYPE_UNSUPPORTED"
@@ -94,15 +100,11 @@ export interface PreparedImage {
   objectUrl: string;
   width: number;
   height: number;
+  /** The palette is built from it when the image meets the draft, with the accent the draft has then. */
   sampledColour: string;
-  palette: LocalThemePalette;
 }
 
-export async function prepareImage(
-  file: File,
-  accent: string,
-  decode: ImageDecoder = browserImageDecoder,
-): Promise<PreparedImage> {
+export async function prepareImage(file: File, decode: ImageDecoder = browserImageDecoder): Promise<PreparedImage> {
   const refused = checkImageFile(file);
   if (refused !== null) {
     throw refused;
@@ -118,13 +120,11 @@ export async function prepareImage(
   if (unsafe !== null) {
     throw unsafe;
   }
-  const sampledColour = decoded.sample();
   return {
     file,
     objectUrl: URL.createObjectURL(file),
     width: decoded.width,
     height: decoded.height,
-    sampledColour,
-    palette: generatePalette(accent, sampledColour),
+    sampledColour: decoded.sample(),
   };
 }

@@ -6,11 +6,11 @@ export interface ImagePreparation {
   /** The image shown; null until a file has been prepared. */
   prepared: PreparedImage | null;
   /**
-   * Prepares `file` with a palette from `accent`. Resolves the image once it is shown, or null when
-   * it was dropped because a later file was shown first or the studio has gone; rejects with the
-   * preparation's failure, which leaves the shown image as it was.
+   * Prepares `file`. Resolves the image once it is shown, or null when it was dropped because a
+   * later file was shown first or the studio has gone; rejects with the preparation's failure,
+   * which leaves the shown image as it was.
    */
-  prepare(file: File, accent: string): Promise<PreparedImage | null>;
+  prepare(file: File): Promise<PreparedImage | null>;
 }
 
 export function useImagePreparation(decode: ImageDecoder): ImagePreparation {
@@ -37,10 +37,10 @@ export function useImagePreparation(decode: ImageDecoder): ImagePreparation {
   }, []);
 
   const prepare = useCallback(
-    async (file: File, accent: string) => {
+    async (file: File) => {
       started.current += 1;
       const number = started.current;
-      const image = await prepareImage(file, accent, decode);
+      const image = await prepareImage(file, decode);
       if (!mounted.current || number < shownNumber.current) {
         URL.revokeObjectURL(image.objectUrl);
         return null;

@@ -1,4 +1,5 @@
 // What the template cards do: open a template in the studio, or save it as a local theme and apply it.
+import { byteList } from "../bridge/bytes";
 import type { AppHost } from "../host/appHost";
 import { runBusy } from "../host/runBusy";
 import { templateStudioSetup } from "../studio/studioSetup";
@@ -7,14 +8,14 @@ import { templateDraft, templateFile, type ThemeTemplate } from "./templates";
 export type TemplateHost = Pick<
   AppHost,
   | "inShell"
-  | "setBusy"
+  | "holdBusy"
   | "showToast"
   | "now"
   | "openStudio"
   | "saveLocalTheme"
   | "reloadList"
-  | "highlight"
-  | "setView"
+  | "beginViewRequest"
+  | "showInLibrary"
   | "applyTheme"
 >;
 
@@ -30,12 +31,12 @@ export async function applyTemplate(host: TemplateHost, item: ThemeTemplate): Pr
     host.showToast("请在桌面应用中应用本地模板。");
     return;
   }
+  const request = host.beginViewRequest();
   await runBusy(host, { opening: `正在保存“${item.name}”…` }, async () => {
-    const bytes = Array.from(new Uint8Array(await templateFile(item).arrayBuffer()));
-    const saved = await host.saveLocalTheme(templateDraft(item), bytes);
+    const saved = await host.saveLocalTheme(templateDraft(item), await byteList(templateFile(item)));
     await host.reloadList();
-    host.highlight(saved.id);
-    host.setView("library");
+    // The user who went elsewhere meanwhile stays there; the apply they asked for still runs.
+    host.showInLibrary(saved.id, request);
     await host.applyTheme(saved.id);
   });
 }

@@ -1,6 +1,7 @@
 // The built-in templates: ready-made artwork and texts from which a local theme is made without an image of one's own.
 import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
 import { defaultDraft } from "../studio/draft";
+import { imageExtension } from "../studio/imagePreparation";
 import { generatePalette } from "../studio/palette";
 import demonWisteria from "./art/demon-wisteria.png?inline";
 import narutoSunset from "./art/naruto-sunset.png?inline";
@@ -80,5 +81,5 @@ export function templateFile(item: ThemeTemplate): File {
   for (let i = 0; i < binary.length; i += 1) {
     bytes[i] = binary.charCodeAt(i);
   }
-  return new File([bytes], `${item.id}.${mime === "image/jpeg" ? "jpg" : "png"}`, { type: mime });
+  return new File([bytes], `${item.id}.${imageExtension(mime)}`, { type: mime });
 }

@@ -9,6 +9,7 @@ import {
   useState,
   type DragEvent,
 } from "react";
+import { byteList } from "../bridge/bytes";
 import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
 import { Icon } from "../components/Icon";
 import type { AppHost } from "../host/appHost";
@@ -21,11 +22,11 @@ import {
   defaultDraft,
   draftForSave,
   draftPasses,
+  withAccent,
   withoutPortrait,
   type DraftTextField,
 } from "../studio/draft";
 import { browserImageDecoder, type ImageDecoder } from "../studio/imagePreparation";
-import { DEFAULT_BACKGROUND, generatePalette, normaliseColour } from "../studio/palette";
 import { StudioActions } from "../studio/StudioActions";
 import { StudioControls } from "../studio/StudioControls";
 import { StudioPreview, type FocusTarget, type Presentation } from "../studio/StudioPreview";
@@ -33,7 +34,7 @@ import type { StudioSetup } from "../studio/studioSetup";
 import { useImagePreparation } from "../studio/useImagePreparation";
 import "../styles/studio.css";
 
-export type StudioHost = Pick<AppHost, "inShell" | "saveLocalTheme" | "setBusy" | "showToast" | "reloadList" | "applyTheme">;
+export type StudioHost = Pick<AppHost, "inShell" | "saveLocalTheme" | "holdBusy" | "showToast" | "reloadList" | "applyTheme">;
 
 export interface StudioViewProps {
   setup: StudioSetup;
@@ -83,13 +84,14 @@ export function StudioView({
 
   const prepareFile = async (file: File, keepPalette: boolean) => {
     try {
-      const image = await prepare(file, draft.palette.accent);
+      const image = await prepare(file);
       if (image === null) {
         return;
       }
       setSavedId(null);
       if (!keepPalette) {
-        setDraft((current) => ({ ...current, palette: image.palette }));
+        // From the accent the draft has now: one typed while the image was prepared stays.
+        setDraft((current) => withAccent(current, current.palette.accent, image.sampledColour));
       }
     } catch (failure) {
       showToast(errorText(failure));
@@ -111,12 +113,7 @@ export function StudioView({
   }, []);
 
   const onAccent = (text: string) => {
-    const typed = text.toLowerCase();
-    edit((current) =>
-      normaliseColour(typed) === null
-        ? { ...current, palette: { ...current.palette, accent: typed } }
-        : { ...current, palette: generatePalette(typed, prepared?.sampledColour ?? DEFAULT_BACKGROUND) },
-    );
+    edit((current) => withAccent(current, text, prepared?.sampledColour));
   };
 
   const onFocus = (x: number, y: number) => {
@@ -143,8 +140,7 @@ export function StudioView({
     }
     const sent = draft;
     const savedThemeId = await runBusy(host, {}, async () => {
-      const bytes = Array.from(new Uint8Array(await image.file.arrayBuffer()));
-      const answer = await saveLocalTheme(draftForSave(sent, asNew), bytes);
+      const answer = await saveLocalTheme(draftForSave(sent, asNew), await byteList(image.file));
       setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
       // Edits made while the save ran are not in the stored theme, so the
       // draft only counts as saved when nothing changed in the meantime.

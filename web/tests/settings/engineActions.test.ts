@@ -1,61 +1,67 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { EngineOperation } from "../../src/bridge/records";
-import { installEngine, restoreOfficialAppearance } from "../../src/bridge/shell";
-import { runInstallEngine, runRestoreOfficialAppearance, type EngineActionHost } from "../../src/settings/engineActions";
-import { installFakeShell, reject, removeFakeShell } from "../support/fakeShell";
+import { runInstallEngine, runRestoreOfficialAppearance } from "../../src/settings/engineActions";
+import { deferred } from "../support/deferred";
+import { fakeHost } from "../support/fakeHost";
+import { INSTALLED, installFakeShell, NOT_INSTALLED, reject, removeFakeShell, type Responder } from "../support/fakeShell";
 
 afterEach(removeFakeShell);
 
-/** A host that writes every effect into one log, so the order shows; the fake shell answers its calls. */
-function recordingHost(options: { confirm?: boolean; refreshFails?: string } = {}) {
-  const log: string[] = [];
-  const host: EngineActionHost = {
-    setBusy: (on) => log.push(`busy ${on}`),
-    showToast: (text) => log.push(`toast ${text}`),
-    refreshStatus: async () => {
-      log.push("refresh");
-      if (options.refreshFails !== undefined) {
-        log.push(`toast ${options.refreshFails}`);
-      }
-    },
-    confirm: vi.fn((message: string) => {
-      log.push(`confirm ${message}`);
-      return options.confirm ?? false;
-    }),
-    installEngine,
-    restoreOfficialAppearance,
-  };
-  return { log, host };
-}
-
 function operation(action: EngineOperation["action"], confirmationRequired: boolean, message: string): EngineOperation {
   return { action, success: !confirmationRequired, confirmationRequired, message };
+}
+
+/** The settings inside the shell, with a toast from earlier on that the operation takes away. */
+function settings(responders: Record<string, Responder>, options: { confirm?: boolean } = {}) {
+  const shell = installFakeShell({ engine_status: () => INSTALLED, ...responders });
+  const page = fakeHost({ view: "settings", ...options });
+  page.host.showToast("已取消应用主题。");
+  return { shell, ...page };
 }
 
 describe("install engine", () => {
   it.each([
     ["success", operation("install", false, "Nimbrel Skin 引擎安装完成。")],
     ["the host must be closed first", operation("install", true, "请先保存工作并关闭 Kestro，然后再次点击安装。")],
-  ])("%s: shows the answer, then refreshes the status", async (_case, answer) => {
-    const fake = installFakeShell({ install_engine: () => answer });
-    const { log, host } = recordingHost();
-    await runInstallEngine(host);
-    expect(fake.names()).toEqual(["install_engine"]);
-    expect(log).toEqual(["busy true", "toast ", `toast ${answer.message}`, "refresh", "busy false"]);
+  ])("%s: shows the answer and the refreshed status", async (_case, answer) => {
+    const page = settings({ install_engine: () => answer });
+    await runInstallEngine(page.host);
+    expect(page.shell.names()).toEqual(["install_engine", "engine_status"]);
+    expect(page.toast()).toBe(answer.message);
+    expect(page.page.status).toEqual(INSTALLED);
+    expect(page.busy()).toBe(false);
+  });
+
+  it("empties the toast and keeps the page busy while it runs", async () => {
+    const install = deferred();
+    const page = settings({ install_engine: () => install.promise });
+    const installing = runInstallEngine(page.host);
+    expect(page.toast()).toBeNull();
+    expect(page.busy()).toBe(true);
+    install.resolve(operation("install", false, "Nimbrel Skin 引擎安装完成。"));
+    await installing;
+    expect(page.busy()).toBe(false);
   });
 
   it("lets a failed refresh replace the message", async () => {
-    installFakeShell({ install_engine: () => operation("install", false, "Nimbrel Skin 引擎安装完成。") });
-    const { log, host } = recordingHost({ refreshFails: "status script failed" });
-    await runInstallEngine(host);
-    expect(log.slice(-3)).toEqual(["refresh", "toast status script failed", "busy false"]);
+    const page = settings({
+      install_engine: () => operation("install", false, "Nimbrel Skin 引擎安装完成。"),
+      engine_status: () => reject({ code: "ENGINE_OPERATION_FAILED", message: "status script failed" }),
+    });
+    await runInstallEngine(page.host);
+    expect(page.toast()).toBe("status script failed");
+    expect(page.page.status).toBeNull();
+    expect(page.busy()).toBe(false);
   });
 
   it("shows the failure's message and does not refresh", async () => {
-    installFakeShell({ install_engine: () => reject({ code: "ENGINE_OPERATION_FAILED", message: "install script exited with status 2" }) });
-    const { log, host } = recordingHost();
-    await runInstallEngine(host);
-    expect(log).toEqual(["busy true", "toast ", "toast install script exited with status 2", "busy false"]);
+    const page = settings({
+      install_engine: () => reject({ code: "ENGINE_OPERATION_FAILED", message: "install script exited with status 2" }),
+    });
+    await runInstallEngine(page.host);
+    expect(page.shell.names()).toEqual(["install_engine"]);
+    expect(page.toast()).toBe("install script exited with status 2");
+    expect(page.busy()).toBe(false);
   });
 });
 
@@ -64,43 +70,56 @@ describe("restore official appearance", () => {
   const restored = operation("restore", false, "已恢复官方外观。");
 
   it("restores at once while the host is closed", async () => {
-    const fake = installFakeShell({ restore_official_appearance: () => restored });
-    const { log, host } = recordingHost();
-    await runRestoreOfficialAppearance(host);
-    expect(fake.calls).toEqual([{ cmd: "restore_official_appearance", args: { restartConfirmed: false } }]);
-    expect(log).toEqual(["busy true", "toast ", "toast 已恢复官方外观。", "refresh", "busy false"]);
-    expect(host.confirm).not.toHaveBeenCalled();
+    const page = settings({ restore_official_appearance: () => restored, engine_status: () => NOT_INSTALLED });
+    await runRestoreOfficialAppearance(page.host);
+    expect(page.shell.calls).toEqual([
+      { cmd: "restore_official_appearance", args: { restartConfirmed: false } },
+      { cmd: "engine_status", args: {} },
+    ]);
+    expect(page.confirm).not.toHaveBeenCalled();
+    expect(page.toast()).toBe("已恢复官方外观。");
+    expect(page.page.status).toEqual(NOT_INSTALLED);
+    expect(page.busy()).toBe(false);
   });
 
   it("asks first and, when declined, invokes nothing more and shows nothing", async () => {
-    const fake = installFakeShell({ restore_official_appearance: () => question });
-    const { log, host } = recordingHost({ confirm: false });
-    await runRestoreOfficialAppearance(host);
-    expect(fake.names()).toEqual(["restore_official_appearance"]);
-    expect(log).toEqual(["busy true", "toast ", `confirm ${question.message}`, "busy false"]);
+    const page = settings({ restore_official_appearance: () => question }, { confirm: false });
+    await runRestoreOfficialAppearance(page.host);
+    expect(page.confirm).toHaveBeenCalledWith(question.message);
+    expect(page.shell.names()).toEqual(["restore_official_appearance"]);
+    expect(page.toast()).toBeNull();
+    expect(page.busy()).toBe(false);
   });
 
   it("asks first and, when accepted, restores with the restart confirmed", async () => {
-    const fake = installFakeShell({
-      restore_official_appearance: (args) => (args.restartConfirmed === true ? restored : question),
-    });
-    const { log, host } = recordingHost({ confirm: true });
-    await runRestoreOfficialAppearance(host);
-    expect(fake.calls.map((call) => call.args)).toEqual([{ restartConfirmed: false }, { restartConfirmed: true }]);
-    expect(log).toEqual(["busy true", "toast ", `confirm ${question.message}`, "toast 已恢复官方外观。", "refresh", "busy false"]);
+    const page = settings(
+      { restore_official_appearance: (args) => (args.restartConfirmed === true ? restored : question) },
+      { confirm: true },
+    );
+    await runRestoreOfficialAppearance(page.host);
+    expect(page.confirm).toHaveBeenCalledWith(question.message);
+    expect(page.shell.calls).toEqual([
+      { cmd: "restore_official_appearance", args: { restartConfirmed: false } },
+      { cmd: "restore_official_appearance", args: { restartConfirmed: true } },
+      { cmd: "engine_status", args: {} },
+    ]);
+    expect(page.toast()).toBe("已恢复官方外观。");
+    expect(page.busy()).toBe(false);
   });
 
   it("shows the confirmed call's failure and does not refresh", async () => {
-    installFakeShell({
-      restore_official_appearance: (args) =>
-        args.restartConfirmed === true ? reject("invalid args `restartConfirmed` for command `restore_official_appearance`: boom") : question,
-    });
-    const { log, host } = recordingHost({ confirm: true });
-    await runRestoreOfficialAppearance(host);
-    expect(log.slice(-2)).toEqual([
-      "toast invalid args `restartConfirmed` for command `restore_official_appearance`: boom",
-      "busy false",
-    ]);
-    expect(log).not.toContain("refresh");
+    const page = settings(
+      {
+        restore_official_appearance: (args) =>
+          args.restartConfirmed === true
+            ? reject("invalid args `restartConfirmed` for command `restore_official_appearance`: boom")
+            : question,
+      },
+      { confirm: true },
+    );
+    await runRestoreOfficialAppearance(page.host);
+    expect(page.shell.names()).not.toContain("engine_status");
+    expect(page.toast()).toBe("invalid args `restartConfirmed` for command `restore_official_appearance`: boom");
+    expect(page.busy()).toBe(false);
   });
 });

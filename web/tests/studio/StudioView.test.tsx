@@ -30,6 +30,12 @@ function saved(id: string, revision: number): SavedLocalTheme {
   return { id, revision, manifestPath: `/themes/${id}/theme.json`, artworkPath: `/themes/${id}/art.png` };
 }
 
+const applied = { action: "apply", success: true, confirmationRequired: false, message: "已应用主题：我的主题" };
+
+function appliedIds(shell: FakeShell): unknown[] {
+  return shell.calls.filter((call) => call.cmd === "apply_installed_theme").map((call) => call.args.themeId);
+}
+
 function sentDrafts(shell: FakeShell): LocalThemeDraft[] {
   return shell.calls.filter((call) => call.cmd === "save_local_theme").map((call) => call.args.draft as LocalThemeDraft);
 }
@@ -109,7 +115,7 @@ describe("preparing the setup's file", () => {
     await prepared();
     const input = screen.getByTestId("studio-file-input");
     await userEvent.upload(input, pngFile("broken.png"));
-    await waitFor(() => expect(studio.toasts).toContain("图片内容损坏或无法解码。请重新导出为完整的 PNG、JPEG 或 WebP 后重试。"));
+    await waitFor(() => expect(studio.toast()).toBe("图片内容损坏或无法解码。请重新导出为完整的 PNG、JPEG 或 WebP 后重试。"));
     expect(preview().style.getPropertyValue("--preview-image")).toBe('url("blob:studio-1")');
   });
 
@@ -147,7 +153,7 @@ describe("preparing the setup's file", () => {
     const input = screen.getByTestId("studio-file-input");
     await userEvent.upload(input, pngFile("slow.png"));
     await userEvent.upload(input, pngFile("broken.png"));
-    await waitFor(() => expect(studio.toasts).toHaveLength(1));
+    await waitFor(() => expect(studio.toast()).not.toBeNull());
     slow.resolve(image(1600, 1100, LIGHT_SAMPLE));
     await screen.findByText("1600 × 1100 · 0.0 MiB");
   });
@@ -247,8 +253,8 @@ describe("saving", () => {
     const studio = renderStudio({ file: pngFile("wide.png"), decode });
     await prepared();
     await userEvent.click(button("保存主题"));
-    expect(studio.toasts).toEqual(["浏览器中可以预览定制效果；请在桌面应用中保存主题。"]);
-    expect(studio.busyChanges).toEqual([]);
+    expect(studio.toast()).toBe("浏览器中可以预览定制效果；请在桌面应用中保存主题。");
+    expect(button("保存主题")).toBeEnabled();
   });
 
   it("creates a theme, then keeps updating it", async () => {
@@ -269,22 +275,23 @@ describe("saving", () => {
     expect(first).toMatchObject({ revision: 1, name: " 我的主题 ", palette: { appearance: "light" } });
     expect(second).toMatchObject({ id: "local-000000000001", revision: 1 });
     expect(shell.calls.find((call) => call.cmd === "save_local_theme")?.args.imageBytes).toEqual([1, 2, 255]);
-    expect(studio.toasts).toEqual(["主题“我的主题”已保存到本地。", "主题“我的主题”已保存到本地。"]);
-    expect(studio.reloadList).toHaveBeenCalledTimes(2);
-    expect(studio.busyChanges).toEqual([true, false, true, false]);
+    expect(studio.toast()).toBe("主题“我的主题”已保存到本地。");
+    await waitFor(() => expect(shell.names().filter((cmd) => cmd === "list_installed_themes")).toHaveLength(2));
+    expect(studio.busy()).toBe(false);
   });
 
   it("does not count edits made while a save runs as saved", async () => {
     const answer = deferred<SavedLocalTheme>();
-    const shell = installFakeShell({ save_local_theme: () => answer.promise });
-    const studio = renderStudio({ file: pngFile("wide.png"), decode, engineInstalled: true });
+    const shell = installFakeShell({ save_local_theme: () => answer.promise, apply_installed_theme: () => applied });
+    renderStudio({ file: pngFile("wide.png"), decode, engineInstalled: true });
     await prepared();
     await userEvent.click(button("保存主题"));
+    expect(screen.getAllByRole("button", { name: "处理中…" }).map((found) => found.hasAttribute("disabled"))).toEqual([true, true]);
     fireEvent.change(screen.getByRole("textbox", { name: /主标题/ }), { target: { value: "改过的标题" } });
     await act(async () => answer.resolve(saved("local-000000000001", 1)));
     expect(screen.getByText("所有内容仅保存在本机")).toBeInTheDocument();
     await userEvent.click(button("一键应用"));
-    await waitFor(() => expect(studio.applyTheme).toHaveBeenCalledWith("local-000000000001"));
+    await waitFor(() => expect(appliedIds(shell)).toEqual(["local-000000000001"]));
     expect(sentDrafts(shell).map((draft) => [draft.id, draft.headline])).toEqual([
       [undefined, "我们该构建什么？"],
       ["local-000000000001", "改过的标题"],
@@ -305,38 +312,40 @@ describe("saving", () => {
     await prepared();
     await userEvent.click(button("另存为新主题"));
     await screen.findByText("草稿已保存");
+    expect(studio.toast()).toBe("已将“旧”另存为新的本地主题。");
     await userEvent.click(button("保存主题"));
     await waitFor(() => expect(sentDrafts(shell)).toHaveLength(2));
     expect(sentDrafts(shell).map((draft) => [draft.id, draft.revision])).toEqual([
       [undefined, 1],
       ["local-00000000000c", 1],
     ]);
-    expect(studio.toasts[0]).toBe("已将“旧”另存为新的本地主题。");
+    await waitFor(() => expect(studio.toast()).toBe("主题“旧”已保存到本地。"));
   });
 
   it("shows a refused save's message and leaves the draft unsaved", async () => {
-    installFakeShell({
+    const shell = installFakeShell({
       save_local_theme: () => reject({ code: "INVALID_LOCAL_THEME", message: "name must not have surrounding white space" }),
     });
     const studio = renderStudio({ file: pngFile("wide.png"), decode });
     await prepared();
     await userEvent.click(button("一键应用"));
-    await waitFor(() => expect(studio.toasts).toEqual(["name must not have surrounding white space"]));
-    expect(studio.applyTheme).not.toHaveBeenCalled();
-    expect(studio.busyChanges).toEqual([true, false]);
+    await waitFor(() => expect(studio.toast()).toBe("name must not have surrounding white space"));
+    expect(appliedIds(shell)).toEqual([]);
+    expect(studio.busy()).toBe(false);
     expect(button("保存主题")).toBeEnabled();
   });
 });
 
 describe("one-click apply", () => {
   it("saves first, applies, and applies an unchanged theme again without saving", async () => {
-    const shell = installFakeShell({ save_local_theme: () => saved("local-000000000001", 1) });
+    const shell = installFakeShell({ save_local_theme: () => saved("local-000000000001", 1), apply_installed_theme: () => applied });
     const studio = renderStudio({ file: pngFile("wide.png"), decode, engineInstalled: true });
     await prepared();
     await userEvent.click(button("一键应用"));
-    await waitFor(() => expect(studio.applyTheme).toHaveBeenCalledWith("local-000000000001"));
+    await waitFor(() => expect(appliedIds(shell)).toEqual(["local-000000000001"]));
+    expect(studio.toast()).toBe(applied.message);
     await userEvent.click(button("一键应用"));
-    await waitFor(() => expect(studio.applyTheme).toHaveBeenCalledTimes(2));
+    await waitFor(() => expect(appliedIds(shell)).toHaveLength(2));
     expect(sentDrafts(shell)).toHaveLength(1);
 
     await userEvent.click(button("文字居中"));
@@ -345,16 +354,12 @@ describe("one-click apply", () => {
   });
 
   it("saves and then asks for the engine when it is not installed", async () => {
-    installFakeShell({ save_local_theme: () => saved("local-000000000001", 1) });
+    const shell = installFakeShell({ save_local_theme: () => saved("local-000000000001", 1) });
     const studio = renderStudio({ file: pngFile("wide.png"), decode, engineInstalled: false });
     await prepared();
     await userEvent.click(button("一键应用"));
-    await waitFor(() =>
-      expect(studio.toasts).toEqual([
-        "主题“我的主题”已保存到本地。",
-        "主题已保存。请先在“设置与恢复”中安装 Nimbrel Skin 引擎，再一键应用。",
-      ]),
-    );
-    expect(studio.applyTheme).not.toHaveBeenCalled();
+    await waitFor(() => expect(studio.toast()).toBe("主题已保存。请先在“设置与恢复”中安装 Nimbrel Skin 引擎，再一键应用。"));
+    expect(sentDrafts(shell)).toHaveLength(1);
+    expect(appliedIds(shell)).toEqual([]);
   });
 });

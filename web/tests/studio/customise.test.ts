@@ -1,8 +1,13 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { EditableInstalledTheme, InstalledThemeSummary } from "../../src/bridge/records";
-import { customiseInstalledTheme, type CustomiseHost } from "../../src/studio/customise";
+import { customiseInstalledTheme } from "../../src/studio/customise";
 import { defaultDraft } from "../../src/studio/draft";
-import type { StudioSetup } from "../../src/studio/studioSetup";
+import { deferred } from "../support/deferred";
+import { fakeHost } from "../support/fakeHost";
+import { installFakeShell, reject, removeFakeShell, type Responder } from "../support/fakeShell";
+import { editableTheme } from "../support/themes";
+
+afterEach(removeFakeShell);
 
 const summary: InstalledThemeSummary = {
   id: "aurora",
@@ -15,62 +20,24 @@ const summary: InstalledThemeSummary = {
 };
 
 function answer(overrides: Partial<EditableInstalledTheme> = {}): EditableInstalledTheme {
-  return {
-    summary,
-    localDraft: null,
-    focusX: 0.3,
-    focusY: 0.6,
-    portraitFocusX: null,
-    portraitFocusY: null,
-    safeArea: "none",
-    mime: "image/webp",
-    bytes: [1, 2, 3],
-    ...overrides,
-  };
+  return editableTheme(summary, { focusX: 0.3, focusY: 0.6, safeArea: "none", mime: "image/webp", bytes: [1, 2, 3], ...overrides });
 }
 
-/** `superseded`: the studio refuses to open for the request, as it does once a newer one began. */
-function host(read: CustomiseHost["readInstalledThemeForEdit"], inShell = true, superseded = false) {
-  const log: string[] = [];
-  const opened: StudioSetup[] = [];
-  const value: CustomiseHost = {
-    closeVersionsDialog: () => log.push("close"),
-    inShell: () => inShell,
-    setBusy: (on) => log.push(on ? "busy" : "idle"),
-    showToast: (text) => log.push(text),
-    withdrawToast: (text) => log.push(`withdraw ${text}`),
-    readInstalledThemeForEdit: vi.fn(read),
-    beginStudioRequest: () => {
-      log.push("request");
-      return 7;
-    },
-    openStudio: (setup, request) => {
-      log.push(`open ${request}`);
-      if (superseded) {
-        return false;
-      }
-      opened.push(setup);
-      return true;
-    },
-    now: () => 42,
-  };
-  return { value, log, opened };
+/** A host inside the shell whose read of the theme answers with `read`. */
+function inShell(read: Responder) {
+  const shell = installFakeShell({ read_installed_theme_for_edit: read });
+  return { shell, ...fakeHost({ now: 42 }) };
 }
 
 describe("customiseInstalledTheme", () => {
   it("opens a web theme as a copy with its placement and a palette of its appearance", async () => {
-    const h = host(async () => answer());
-    await customiseInstalledTheme(h.value, summary);
-    expect(h.log).toEqual([
-      "close",
-      "request",
-      "busy",
-      "正在读取“极光”…",
-      "open 7",
-      "Web 主题已载入，保存时会创建本地副本。",
-      "idle",
-    ]);
-    const [setup] = h.opened;
+    const page = inShell(() => answer());
+    await customiseInstalledTheme(page.host, summary);
+    expect(page.shell.calls).toEqual([{ cmd: "read_installed_theme_for_edit", args: { themeId: "aurora" } }]);
+    expect(page.page.view).toBe("create");
+    expect(page.toast()).toBe("Web 主题已载入，保存时会创建本地副本。");
+    expect(page.busy()).toBe(false);
+    const setup = page.page.studioSetup;
     expect(setup?.key).toBe("edit-aurora-42");
     expect(setup?.mode).toBe("web-copy");
     expect([setup?.file?.name, setup?.file?.type, setup?.file?.size]).toEqual(["aurora.webp", "image/webp", 3]);
@@ -90,38 +57,61 @@ describe("customiseInstalledTheme", () => {
     ["image/jpeg", "jpg"],
     ["image/gif", "jpg"],
   ])("names a %s file .%s and keeps a portrait focus", async (mime, extension) => {
-    const h = host(async () => answer({ mime, portraitFocusX: 0.1, portraitFocusY: 0.9, safeArea: "right" }));
-    await customiseInstalledTheme(h.value, summary);
-    expect(h.opened[0]?.file?.name).toBe(`aurora.${extension}`);
-    expect(h.opened[0]?.draft).toMatchObject({ portraitFocusX: 0.1, portraitFocusY: 0.9, safeArea: "right" });
+    const page = inShell(() => answer({ mime, portraitFocusX: 0.1, portraitFocusY: 0.9, safeArea: "right" }));
+    await customiseInstalledTheme(page.host, summary);
+    expect(page.page.studioSetup?.file?.name).toBe(`aurora.${extension}`);
+    expect(page.page.studioSetup?.draft).toMatchObject({ portraitFocusX: 0.1, portraitFocusY: 0.9, safeArea: "right" });
   });
 
   it("opens a local theme's own draft for editing", async () => {
     const stored = { ...defaultDraft(), id: "local-0000000000aa", revision: 7, name: "自制" };
-    const h = host(async () => answer({ localDraft: stored }));
-    await customiseInstalledTheme(h.value, { ...summary, id: "local-0000000000aa", source: "local" });
-    expect(h.opened[0]?.mode).toBe("edit-local");
-    expect(h.opened[0]?.draft).toEqual(stored);
-    expect(h.log).toContain("本地主题已载入，保存会更新同一个主题。");
+    const page = inShell(() => answer({ localDraft: stored }));
+    await customiseInstalledTheme(page.host, { ...summary, id: "local-0000000000aa", source: "local" });
+    expect(page.page.studioSetup?.mode).toBe("edit-local");
+    expect(page.page.studioSetup?.draft).toEqual(stored);
+    expect(page.toast()).toBe("本地主题已载入，保存会更新同一个主题。");
   });
 
-  it("takes back its own toast and says nothing more when the studio refuses its answer for a newer request", async () => {
-    const h = host(async () => answer(), true, true);
-    await customiseInstalledTheme(h.value, summary);
-    expect(h.log).toEqual(["close", "request", "busy", "正在读取“极光”…", "open 7", "withdraw 正在读取“极光”…", "idle"]);
+  it("shows the reading toast and keeps the page busy while the read runs, and closes the versions dialog", async () => {
+    const read = deferred();
+    const page = inShell(() => read.promise);
+    page.host.showVersions({ artworkSha256: summary.artworkSha256, versions: [summary], primary: summary });
+    const customising = customiseInstalledTheme(page.host, summary);
+    expect(page.page.versionsFamily).toBeNull();
+    expect(page.toast()).toBe("正在读取“极光”…");
+    expect(page.busy()).toBe(true);
+    read.resolve(answer());
+    await customising;
+    expect(page.busy()).toBe(false);
+  });
+
+  it("opens nothing and takes back its own toast once the user has moved on", async () => {
+    const read = deferred();
+    const page = inShell(() => read.promise);
+    const customising = customiseInstalledTheme(page.host, summary);
+    page.host.navigate("settings");
+    read.resolve(answer());
+    await customising;
+    expect(page.page.view).toBe("settings");
+    expect(page.page.studioSetup).toBeNull();
+    expect(page.toast()).toBeNull();
+    expect(page.busy()).toBe(false);
   });
 
   it("reports a failed read and opens nothing", async () => {
-    const h = host(async () => Promise.reject({ code: "THEME_NOT_FOUND", message: "theme not found" }));
-    await customiseInstalledTheme(h.value, summary);
-    expect(h.opened).toEqual([]);
-    expect(h.log.slice(-2)).toEqual(["theme not found", "idle"]);
+    const page = inShell(() => reject({ code: "THEME_NOT_FOUND", message: "theme not found" }));
+    await customiseInstalledTheme(page.host, summary);
+    expect(page.page.view).toBe("library");
+    expect(page.page.studioSetup).toBeNull();
+    expect(page.toast()).toBe("theme not found");
+    expect(page.busy()).toBe(false);
   });
 
   it("only explains itself in the browser preview", async () => {
-    const h = host(async () => answer(), false);
-    await customiseInstalledTheme(h.value, summary);
-    expect(h.log).toEqual(["close", "请在桌面应用中定制已安装主题。"]);
-    expect(h.value.readInstalledThemeForEdit).not.toHaveBeenCalled();
+    const page = fakeHost();
+    await customiseInstalledTheme(page.host, summary);
+    expect(page.toast()).toBe("请在桌面应用中定制已安装主题。");
+    expect(page.page.view).toBe("library");
+    expect(page.busy()).toBe(false);
   });
 });

@@ -8,6 +8,7 @@ import type { EditableInstalledTheme, InstalledThemeSummary, LocalThemeDraft } f
 import { defaultDraft } from "../../src/studio/draft";
 import { deferred, type Deferred } from "../support/deferred";
 import { installFakeShell, removeFakeShell, type FakeShell } from "../support/fakeShell";
+import { editableTheme, PNG } from "../support/themes";
 
 beforeEach(() => {
   URL.createObjectURL = vi.fn(() => "blob:x");
@@ -17,8 +18,6 @@ beforeEach(() => {
 afterEach(() => {
   removeFakeShell();
 });
-
-const PNG = [137, 80, 78, 71];
 
 function summary(id: string, name: string, source: "web" | "local"): InstalledThemeSummary {
   return { id, name, appearance: "dark", artworkSha256: `sha-${id}`, source, revision: 1, modifiedAt: 0 };
@@ -32,17 +31,7 @@ const FIRST_LOADED = "本地主题已载入，保存会更新同一个主题。"
 const SECOND_LOADED = "Web 主题已载入，保存时会创建本地副本。";
 
 function editable(theme: InstalledThemeSummary): EditableInstalledTheme {
-  return {
-    summary: theme,
-    localDraft: theme === FIRST ? FIRST_DRAFT : null,
-    focusX: 0.5,
-    focusY: 0.5,
-    portraitFocusX: null,
-    portraitFocusY: null,
-    safeArea: "left",
-    mime: "image/png",
-    bytes: PNG,
-  };
+  return editableTheme(theme, { localDraft: theme === FIRST ? FIRST_DRAFT : null });
 }
 
 interface Library {

@@ -58,7 +58,7 @@ describe("prepareImage", () => {
     ["image/jpeg", 31_457_280, "IMAGE_TOO_LARGE", "图片大小为 30.0 MiB，超过 16 MiB 上限。请压缩后重试。"],
   ])("refuses type %j of %d bytes before decoding", async (type, size, code, message) => {
     const decode = decoderOf(opaque(10, 10));
-    const error = await failure(prepareImage(fakeFile(type, size), "#7f78dd", decode));
+    const error = await failure(prepareImage(fakeFile(type, size), decode));
     expect(error).toBeInstanceOf(ImagePreparationError);
     expect(error.name).toBe("ImagePreparationError");
     expect([error.code, error.message]).toEqual([code, message]);
@@ -67,12 +67,12 @@ describe("prepareImage", () => {
   });
 
   it("accepts exactly 16 MiB", async () => {
-    const prepared = await prepareImage(fakeFile("image/png", 16_777_216), "#7f78dd", decoderOf(opaque(10, 10)));
+    const prepared = await prepareImage(fakeFile("image/png", 16_777_216), decoderOf(opaque(10, 10)));
     expect(prepared.width).toBe(10);
   });
 
   it("reports an undecodable file and makes no object URL", async () => {
-    const error = await failure(prepareImage(fakeFile("image/png", 5), "#7f78dd", decoderOf(null)));
+    const error = await failure(prepareImage(fakeFile("image/png", 5), decoderOf(null)));
     expect(error.code).toBe("IMAGE_DECODE_FAILED");
     expect(error.message).toBe("图片内容损坏或无法解码。请重新导出为完整的 PNG、JPEG 或 WebP 后重试。");
     expect(created).toBe(0);
@@ -85,7 +85,7 @@ describe("prepareImage", () => {
     [0, 10, "图片尺寸 0 × 10 超过安全上限（单边 16384 像素、总计 5000 万像素）。"],
     [1, 16_384, null],
   ])("checks the dimensions %d × %d", async (width, height, message) => {
-    const attempt = prepareImage(fakeFile("image/png", 100), "#7f78dd", decoderOf(opaque(width, height)));
+    const attempt = prepareImage(fakeFile("image/png", 100), decoderOf(opaque(width, height)));
     if (message === null) {
       await expect(attempt).resolves.toMatchObject({ width, height });
     } else {
@@ -94,16 +94,15 @@ describe("prepareImage", () => {
     }
   });
 
-  it("gives the file, an object URL, the sample and the palette on the sample", async () => {
+  it("gives the file, an object URL, the size and the sample", async () => {
     const file = fakeFile("image/jpeg", 100);
-    const prepared = await prepareImage(file, "#7F78DD", decoderOf(opaque(1600, 1100, "#f0f0f0")));
+    const prepared = await prepareImage(file, decoderOf(opaque(1600, 1100, "#f0f0f0")));
     expect(prepared).toEqual({
       file,
       objectUrl: "blob:prepared-1",
       width: 1600,
       height: 1100,
       sampledColour: "#f0f0f0",
-      palette: expect.objectContaining({ appearance: "light", accent: "#7f78dd", surface: "#f2f2fc" }),
     });
   });
 });

@@ -1,12 +1,12 @@
-// Renders the studio with a stand-in image decoder and records what it hands to the page frame.
+// Renders the studio with a stand-in image decoder on the page's own host, whose state the test reads.
 import { render } from "@testing-library/react";
-import { useState } from "react";
+import { useSyncExternalStore } from "react";
 import { vi } from "vitest";
 import type { LocalThemeDraft } from "../../src/bridge/records";
-import { inShell, saveLocalTheme } from "../../src/bridge/shell";
 import type { DecodedImage, ImageDecoder } from "../../src/studio/imagePreparation";
 import type { StudioMode, StudioSetup } from "../../src/studio/studioSetup";
-import { StudioView, type StudioHost } from "../../src/views/StudioView";
+import { StudioView } from "../../src/views/StudioView";
+import { fakeHost } from "../support/fakeHost";
 
 /** Object URLs as the web view would make them, with a record of which are still alive. */
 export function stubObjectUrls() {
@@ -47,11 +47,9 @@ export interface StudioOptions {
   strict?: boolean;
 }
 
+/** The studio inside the page's host; the fake shell, when a test installs one, answers its calls. */
 export function renderStudio(options: StudioOptions = {}) {
-  const toasts: string[] = [];
-  const busyChanges: boolean[] = [];
-  const applyTheme = vi.fn(async (_themeId: string) => undefined);
-  const reloadList = vi.fn(async () => undefined);
+  const page = fakeHost({ view: "create" });
   const onChooseImage = vi.fn();
   const setup: StudioSetup = {
     key: "test",
@@ -61,26 +59,12 @@ export function renderStudio(options: StudioOptions = {}) {
   };
 
   function Host() {
-    const [busy, setBusy] = useState(false);
-    const [host] = useState<StudioHost>(() => ({
-      // The fake shell, when a test installs one, answers these.
-      inShell,
-      saveLocalTheme,
-      setBusy: (on) => {
-        busyChanges.push(on);
-        setBusy(on);
-      },
-      showToast: (text) => {
-        toasts.push(text);
-      },
-      applyTheme,
-      reloadList,
-    }));
+    const busy = useSyncExternalStore(page.subscribe, page.busy);
     return (
       <StudioView
         setup={setup}
         busy={busy}
-        host={host}
+        host={page.host}
         engineInstalled={options.engineInstalled ?? false}
         onChooseImage={onChooseImage}
         decodeImage={options.decode ?? decoderFor({})}
@@ -89,5 +73,5 @@ export function renderStudio(options: StudioOptions = {}) {
   }
 
   const view = render(<Host />, { reactStrictMode: options.strict ?? false });
-  return { ...view, toasts, busyChanges, applyTheme, reloadList, onChooseImage };
+  return { ...view, ...page, onChooseImage };
 }

@@ -1,80 +1,103 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { LocalThemeDraft, SavedLocalTheme } from "../../src/bridge/records";
-import type { StudioSetup } from "../../src/studio/studioSetup";
-import { applyTemplate, customiseTemplate, type TemplateHost } from "../../src/templates/templateActions";
+import { applyTemplate, customiseTemplate } from "../../src/templates/templateActions";
 import { TEMPLATES } from "../../src/templates/templates";
 import { TemplatesSection } from "../../src/templates/TemplatesSection";
+import { deferred } from "../support/deferred";
+import { fakeHost } from "../support/fakeHost";
+import { installFakeShell, reject, removeFakeShell, type FakeShell } from "../support/fakeShell";
+
+afterEach(removeFakeShell);
 
 const sunset = TEMPLATES[0]!;
+const saved: SavedLocalTheme = { id: "local-00000000abcd", revision: 1, manifestPath: "m", artworkPath: "a" };
+const summary = {
+  id: saved.id,
+  name: sunset.name,
+  appearance: "dark",
+  artworkSha256: "sha",
+  source: "local",
+  revision: 1,
+  modifiedAt: 0,
+};
 
-function host(save: (draft: LocalThemeDraft, bytes: number[]) => Promise<SavedLocalTheme>, inShell = true) {
-  const log: string[] = [];
-  const opened: StudioSetup[] = [];
-  const value: TemplateHost = {
-    inShell: () => inShell,
-    setBusy: (on) => log.push(on ? "busy" : "idle"),
-    showToast: (text) => log.push(text),
-    now: () => 7,
-    openStudio: (setup) => {
-      opened.push(setup);
-      return true;
-    },
-    saveLocalTheme: vi.fn(save),
-    reloadList: async () => {
-      log.push("reload");
-    },
-    highlight: (id) => log.push(`highlight ${id}`),
-    setView: (view) => log.push(view),
-    applyTheme: async (id) => {
-      log.push(`apply ${id}`);
-    },
-  };
-  return { value, log, opened };
+function callsOf(shell: FakeShell, cmd: string) {
+  return shell.calls.filter((call) => call.cmd === cmd).map((call) => call.args);
 }
-
-const answer: SavedLocalTheme = { id: "local-00000000abcd", revision: 1, manifestPath: "m", artworkPath: "a" };
 
 describe("template actions", () => {
   it("opens a template in the studio as a web copy", async () => {
-    const h = host(async () => answer);
-    await customiseTemplate(h.value, sunset);
-    expect(h.log).toEqual(["busy", "正在读取“暮光书房”…", "本地模板已载入，保存后会出现在“我的主题”。", "idle"]);
-    expect(h.opened[0]).toMatchObject({ key: "template-sunset-study-7", mode: "web-copy" });
-    expect(h.opened[0]?.file?.name).toBe("sunset-study.png");
-    expect(h.opened[0]?.draft?.name).toBe("暮光书房");
+    const page = fakeHost({ now: 7 });
+    await customiseTemplate(page.host, sunset);
+    expect(page.page.view).toBe("create");
+    expect(page.page.studioSetup).toMatchObject({ key: "template-sunset-study-7", mode: "web-copy" });
+    expect(page.page.studioSetup?.file?.name).toBe("sunset-study.png");
+    expect(page.page.studioSetup?.draft?.name).toBe("暮光书房");
+    expect(page.toast()).toBe("本地模板已载入，保存后会出现在“我的主题”。");
+    expect(page.busy()).toBe(false);
   });
 
-  it("saves the template, reloads, highlights, shows the library and applies", async () => {
-    const h = host(async () => answer);
-    await applyTemplate(h.value, sunset);
-    expect(h.log).toEqual([
-      "busy",
-      "正在保存“暮光书房”…",
-      "reload",
-      "highlight local-00000000abcd",
-      "library",
-      "apply local-00000000abcd",
-      "idle",
-    ]);
-    const [draft, bytes] = vi.mocked(h.value.saveLocalTheme).mock.calls[0]!;
+  it("saves the template, shows it highlighted in the library and applies it", async () => {
+    let stored = false;
+    const shell = installFakeShell({
+      save_local_theme: () => {
+        stored = true;
+        return saved;
+      },
+      list_installed_themes: () => (stored ? [summary] : []),
+      apply_installed_theme: () => ({ action: "apply", success: true, confirmationRequired: false, message: "已应用主题：暮光书房" }),
+    });
+    const page = fakeHost({ view: "settings" });
+    await applyTemplate(page.host, sunset);
+    expect(shell.names()).toEqual(["save_local_theme", "list_installed_themes", "apply_installed_theme", "engine_status"]);
+    const [{ draft, imageBytes }] = callsOf(shell, "save_local_theme") as [{ draft: LocalThemeDraft; imageBytes: number[] }];
     expect(draft).toMatchObject({ name: "暮光书房", eyebrow: "原创动漫 · Kestro Theme", revision: 1 });
     expect(draft.palette).toMatchObject({ appearance: "dark", accent: "#8a75e8" });
     expect(draft).not.toHaveProperty("id");
-    expect(bytes.slice(0, 4)).toEqual([137, 80, 78, 71]);
+    expect(imageBytes.slice(0, 4)).toEqual([137, 80, 78, 71]);
+    expect(callsOf(shell, "apply_installed_theme")).toEqual([{ themeId: saved.id, restartConfirmed: false }]);
+    expect(page.page.themes).toEqual([summary]);
+    expect([page.page.view, page.page.highlighted]).toEqual(["library", saved.id]);
+    expect(page.toast()).toBe("已应用主题：暮光书房");
+    expect(page.busy()).toBe(false);
+  });
+
+  it("shows the saving toast and keeps the page busy until the apply has ended", async () => {
+    const apply = deferred();
+    installFakeShell({ save_local_theme: () => saved, apply_installed_theme: () => apply.promise });
+    const page = fakeHost();
+    const applying = applyTemplate(page.host, sunset);
+    expect(page.toast()).toBe("正在保存“暮光书房”…");
+    await vi.waitFor(() => expect(page.page.highlighted).toBe(saved.id));
+    expect(page.busy()).toBe(true);
+    apply.resolve({
+      action: "apply",
+      success: false,
+      confirmationRequired: true,
+      message: "应用主题需要重启 Kestro，未保存的输入可能丢失。",
+    });
+    await applying;
+    expect(page.page.pendingApply?.themeId).toBe(saved.id);
+    expect(page.busy()).toBe(false);
   });
 
   it("shows a refused save and applies nothing", async () => {
-    const h = host(async () => Promise.reject({ code: "STORE_WRITE_FAILED", message: "disk full" }));
-    await applyTemplate(h.value, sunset);
-    expect(h.log).toEqual(["busy", "正在保存“暮光书房”…", "disk full", "idle"]);
+    const shell = installFakeShell({ save_local_theme: () => reject({ code: "STORE_WRITE_FAILED", message: "disk full" }) });
+    const page = fakeHost();
+    await applyTemplate(page.host, sunset);
+    expect(shell.names()).toEqual(["save_local_theme"]);
+    expect(page.toast()).toBe("disk full");
+    expect(page.page.highlighted).toBeNull();
+    expect(page.busy()).toBe(false);
   });
 
   it("only explains itself in the browser preview", async () => {
-    const h = host(async () => answer, false);
-    await applyTemplate(h.value, sunset);
-    expect(h.log).toEqual(["请在桌面应用中应用本地模板。"]);
+    const page = fakeHost();
+    await applyTemplate(page.host, sunset);
+    expect(page.toast()).toBe("请在桌面应用中应用本地模板。");
+    expect(page.busy()).toBe(false);
   });
 });
 
