@@ -18,8 +18,9 @@ namespace io {
 
 namespace {
 
-// How many levels of a walk keep their listing open. A level above them is listed anew from its
-// start once the walk climbs back to it; what it still holds then is what stayed.
+// How many levels of a walk keep their listing open, fewer while the process has no descriptor to
+// spare. A level above them is listed anew from its start once the walk climbs back to it; what
+// it still holds then is what stayed.
 constexpr std::size_t kOpenLevels = 16;
 
 struct Identity {
@@ -42,6 +43,27 @@ struct Level {
   Identity id;                   // where a climb back through ".." must arrive
   std::set<std::string> stayed;  // entries that could not be removed: not tried again
 };
+
+// Closes the listing of the highest level above the deepest that still has one, when the process
+// has no descriptor to spare: the walk then goes on with fewer. False when there is none to close.
+bool spare_a_descriptor(std::vector<Level>& levels) {
+  if (errno != EMFILE && errno != ENFILE) return false;
+  for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+    if (levels[i].stream) {
+      levels[i].stream.reset();
+      return true;
+    }
+  }
+  return false;
+}
+
+// `name` of the open directory `at` as open_dir_below() opens it, with descriptors spared from
+// the walk's levels while the process has none left.
+Fd open_below(std::vector<Level>& levels, int at, const char* name) {
+  Fd dir = open_dir_below(at, name);
+  while (!dir.open() && spare_a_descriptor(levels)) dir = open_dir_below(at, name);
+  return dir;
+}
 
 }  // namespace
 
@@ -66,7 +88,7 @@ std::error_code remove_contents(int dir) {
       if (!above.stream) {
         // Climbed back only to the directory that the walk came down from: one that was moved
         // away meanwhile leads out of the tree, and the walk ends there.
-        Fd up = open_dir_below(at, "..");
+        Fd up = open_below(levels, at, "..");
         Identity arrived;
         if (!up.open() || !identify(up.get(), arrived)) {
           note(last_error());
@@ -92,7 +114,7 @@ std::error_code remove_contents(int dir) {
     }
     std::string name = entry->d_name;
     if (name == "." || name == ".." || here.stayed.contains(name)) continue;
-    Fd below = open_dir_below(at, name.c_str());
+    Fd below = open_below(levels, at, name.c_str());
     if (!below.open()) {
       if (errno == ENOTDIR && ::unlinkat(at, name.c_str(), 0) == 0) continue;
       // Gone meanwhile is as good as removed.
