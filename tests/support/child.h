@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace test_support {
 
@@ -54,6 +55,12 @@ inline bool bind_mount(const std::filesystem::path& from, const std::filesystem:
 // In a child: closes every descriptor but the standard three and lets it open `more` at most, so
 // that its descriptors are counted from a known start.
 inline bool limit_descriptors(unsigned more) {
+  // The undefined-behaviour sanitizer checks an object's type at the first member call it meets
+  // on it, through a pipe of its own: the error categories' are met here, while it can make one.
+  for (const std::error_category* category : {&std::generic_category(), &std::system_category()}) {
+    static_cast<void>(*category == std::generic_category());
+    static_cast<void>(category->message(EMFILE));
+  }
   if (::close_range(3, ~0U, 0) != 0) return false;
   const rlimit limit{.rlim_cur = 3 + more, .rlim_max = 3 + more};
   return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
