@@ -27,8 +27,10 @@ class [[nodiscard]] Expected {
     requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Expected> &&
              !std::is_same_v<std::decay_t<U>, T>)
   Expected(U&& value) : state_(std::in_place_index<0>, T(std::forward<U>(value))) {}
+  // Explicit where the error converts only explicitly, as std::expected's.
   template <class G>
-  Expected(Unexpected<G> failure) : state_(std::in_place_index<1>, E(std::move(failure.error))) {}
+  explicit(!std::is_convertible_v<G, E>) Expected(Unexpected<G> failure)
+      : state_(std::in_place_index<1>, E(std::move(failure.error))) {}
 
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }

@@ -160,11 +160,6 @@ void sync_directory(const std::filesystem::path& dir) {
   if (fd.open()) ::fsync(fd.get());
 }
 
-void remove_tree_quietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 bool path_exists(const std::filesystem::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

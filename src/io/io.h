@@ -1,7 +1,8 @@
 // The reading and writing toolkit of the native side, shared by the engine bridge and the theme
 // library: the one reader of stored files, whole-file writes that reach the disk, directories, the
-// symbolic-link test and paths as text. Private directories, none left behind for long, have a
-// header of their own (io/private_dir.h).
+// symbolic-link test and paths as text. Private directories, none left behind for long, the
+// directories of the application's own and the one tree remover have headers of their own
+// (io/private_dir.h, io/dir.h, io/remove_tree.h).
 // Failures are the system's own error codes; each caller words them (io/io_error.h) with its own
 // code.
 #pragma once
@@ -70,9 +71,6 @@ std::error_code make_directories(const std::filesystem::path& dir);
 
 // Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
 void sync_directory(const std::filesystem::path& dir);
-
-// Removes a tree, ignoring the outcome.
-void remove_tree_quietly(const std::filesystem::path& path);
 
 // True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
 // still names the file open as `fd`: one moved away or removed since it was opened does not.

@@ -5,7 +5,6 @@
 // ended it, which tells a killed owner's directory from a live one.
 #include "io/private_dir.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -14,10 +13,11 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <memory>
 #include <vector>
 
+#include "io/dir.h"
 #include "io/io.h"
+#include "io/remove_tree.h"
 
 namespace io {
 
@@ -33,24 +33,8 @@ constexpr const char* kLockName = ".lock";
 constexpr std::string_view kNameCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomCharacters = 12;
 
-// How the folder and every directory in it are opened: never through a link. With O_DIRECTORY a
-// link fails as ENOTDIR, like anything else that is no directory.
-constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirStream = std::unique_ptr<DIR, DirCloser>;
-
-// A listing of the open directory `dir` from its start, over a descriptor of its own.
-DirStream list(int dir) {
-  Fd own(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!own.open()) return nullptr;
-  DirStream stream(::fdopendir(own.get()));
-  // The stream owns the descriptor now and closes it with itself.
-  if (stream) own.release();
-  return stream;
-}
+// Who takes the lock of a directory: its owner, which has just made the directory, or a sweep.
+enum class LockMode { Own, Sweep };
 
 // `prefix` followed by random characters.
 error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix) {
@@ -70,8 +54,10 @@ error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix
 }
 
 // The folder `place`, made when missing (mode 0700; its parent must exist), opened without
-// following a link. A link above it is the user's own choice and is followed; the folder itself
-// is the application's, and anything but a directory there fails (ENOTDIR) untouched.
+// following a link or leaving its parent's mount. A link above it is the user's own choice and is
+// followed; the folder itself is the application's, and anything but a directory there fails
+// (ENOTDIR) untouched, as does a file system mounted there (EXDEV), a user's folder bind-mounted
+// from elsewhere above all.
 error::Expected<Fd, std::error_code> open_folder(const std::filesystem::path& place) {
   const std::filesystem::path name = place.filename();
   if (name.empty() || name == "." || name == "..") {
@@ -85,64 +71,44 @@ error::Expected<Fd, std::error_code> open_folder(const std::filesystem::path& pl
   if (::mkdirat(above.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
     return error::unexpected(last_error());
   }
-  Fd folder(::openat(above.get(), name.c_str(), kDirectoryFlags));
+  Fd folder = open_dir_below(above.get(), name.c_str());
   if (!folder.open()) return error::unexpected(last_error());
   return folder;
 }
 
-// Removes everything inside the open directory `dir`, never following a link: a link goes as
-// itself, and each directory below is opened by its name relative to its open parent, a link there
-// refused. A listing stack of its own rather than recursion, so that no depth can exhaust the
-// thread's stack; a tree too deep for another descriptor keeps its deepest part. Failures are
-// ignored: what stays is tried again the next time.
-void remove_contents(int dir) {
-  struct Level {
-    DirStream stream;
-    std::string name;  // in the level above
-  };
-  std::vector<Level> levels;
-  if (DirStream top = list(dir)) levels.push_back({std::move(top), {}});
-  while (!levels.empty()) {
-    const int at = ::dirfd(levels.back().stream.get());
-    const dirent* entry = ::readdir(levels.back().stream.get());
-    if (entry == nullptr) {
-      const std::string done = std::move(levels.back().name);
-      levels.pop_back();
-      if (!levels.empty())
-        ::unlinkat(::dirfd(levels.back().stream.get()), done.c_str(), AT_REMOVEDIR);
-      continue;
-    }
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    Fd below(::openat(at, name.c_str(), kDirectoryFlags));
-    if (!below.open()) {
-      if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(at, name.c_str(), 0);
-      continue;
-    }
-    DirStream stream(::fdopendir(below.get()));
-    if (!stream) continue;
-    below.release();
-    levels.push_back({std::move(stream), std::move(name)});
-  }
-}
-
-// Removes the directory `name` of the folder `place`, open as `dir`, with all it holds, while that
-// name still stands for it: one moved away meanwhile is no longer the folder's. Only an empty
-// directory goes by its name, so a name swapped in after the look loses nothing.
+// Removes the directory `name` of the folder `place`, open as `dir`, with all it holds
+// (io/remove_tree.h), while that name still stands for it: one moved away meanwhile is no longer
+// the folder's. Only an empty directory goes by its name, so a name swapped in after the look
+// loses nothing. Failures are ignored: what stays is tried again the next time.
 void remove_directory(int place, const std::string& name, int dir) {
   if (!still_names(dir, place, name, FinalLink::Refuse)) return;
   remove_contents(dir);
   ::unlinkat(place, name.c_str(), AT_REMOVEDIR);
 }
 
+// Clears the way for a sweep's lock file in the open directory `dir`. An owner makes only a
+// regular lock file, so anything else in its place (a link, even one leading nowhere, a folder, a
+// socket, a FIFO) tells that no live owner holds the directory: it goes, a link as a link, and
+// the sweep makes a lock file of its own as where there is none.
+void clear_odd_lock(int dir) {
+  struct stat info {};
+  if (::fstatat(dir, kLockName, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+    remove_tree_at(dir, kLockName);
+  }
+}
+
 // The lock of the directory `name` of the folder `place`, open as `dir`, taken without waiting:
-// its lock file opened for writing (`create`: O_CREAT, with O_EXCL for the owner) and locked.
-// Nothing when it cannot be, errno telling why: EEXIST when the owner finds a lock file already
-// made, EWOULDBLOCK when someone else holds it, ENOENT when the file or the directory is gone or
-// no longer under its name.
-Fd take_lock(int place, const std::string& name, int dir, int create) {
+// its lock file opened for writing and locked. The owner makes a fresh one (O_EXCL); a sweep makes
+// one where none is, after clearing anything else in its place. Nothing when it cannot be taken,
+// errno telling why: EEXIST when the owner finds a lock file already made, EWOULDBLOCK when someone
+// else holds it, ENOENT when the file or the directory is gone or no longer under its name.
+Fd take_lock(int place, const std::string& name, int dir, LockMode mode) {
+  if (mode == LockMode::Sweep) clear_odd_lock(dir);
+  const int create = mode == LockMode::Own ? O_CREAT | O_EXCL : O_CREAT;
   // O_CLOEXEC: a script that the owner runs must not keep the lock once the owner was killed.
-  Fd lock(::openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | create, 0600));
+  // O_NONBLOCK: a FIFO planted meanwhile cannot hold the thread.
+  Fd lock(::openat(dir, kLockName, O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | create,
+                   0600));
   if (lock.open() && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
     // A sweep removes only what it locked, and an owner keeps only a directory that no sweep
     // removed before it held the lock: a sweep that held it first and let it go has taken the
@@ -162,10 +128,11 @@ Fd take_lock(int place, const std::string& name, int dir, int create) {
 
 // Removes from the open folder `place` what killed owners left: each directory whose name begins
 // with `prefix` and whose lock nobody holds, and anything named so that is no directory (no owner
-// makes one: a link among them goes as a link). A directory still in use is left alone. Failures
-// are ignored: what stays is tried again the next time.
+// makes one: a link among them goes as a link). A directory still in use is left alone, and so is
+// a file system mounted under such a name. Failures are ignored: what stays is tried again the
+// next time.
 void remove_abandoned(int place, std::string_view prefix) {
-  DirStream stream = list(place);
+  DirStream stream = list_dir(place);
   if (!stream) return;
   // Names first: the removals would change the folder under the listing.
   std::vector<std::string> names;
@@ -175,17 +142,17 @@ void remove_abandoned(int place, std::string_view prefix) {
   }
   stream.reset();
   for (const std::string& name : names) {
-    const Fd dir(::openat(place, name.c_str(), kDirectoryFlags));
+    const Fd dir = open_dir_below(place, name.c_str());
     if (!dir.open()) {
       // Only an entry that is no directory goes by its name here: one that became a directory
       // meanwhile stays (EISDIR).
-      if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(place, name.c_str(), 0);
+      if (errno == ENOTDIR) ::unlinkat(place, name.c_str(), 0);
       continue;
     }
     // The lock file is made when missing: an owner killed before it made its own left none. An
     // owner that has made its directory but not yet its lock file then finds one already there,
     // leaves the directory to this sweep and makes another.
-    const Fd held = take_lock(place, name, dir.get(), O_CREAT);
+    const Fd held = take_lock(place, name, dir.get(), LockMode::Sweep);
     // Held for the removal: an owner that opened the lock file meanwhile cannot lock it, or
     // finds it gone once it can, and makes another.
     if (held.open()) remove_directory(place, name, dir.get());
@@ -208,14 +175,14 @@ error::Expected<PrivateDir, std::error_code> PrivateDir::make(const std::filesys
       return error::unexpected(last_error());
     }
     // Gone already (ENOENT) when a sweep found it unlocked and removed it.
-    Fd dir(::openat(at, name->c_str(), kDirectoryFlags));
+    Fd dir = open_dir_below(at, name->c_str());
     if (!dir.open()) {
       if (errno == ENOENT || errno == ENOTDIR) continue;
       return error::unexpected(last_error());
     }
     // O_EXCL: a lock file that the owner did not make is a sweep's, which found the directory
     // before its owner locked it and removes it (or, killed first, leaves it to the next sweep).
-    Fd lock = take_lock(at, *name, dir.get(), O_CREAT | O_EXCL);
+    Fd lock = take_lock(at, *name, dir.get(), LockMode::Own);
     if (lock.open()) {
       std::filesystem::path path = place / *name;
       return PrivateDir(std::move(path), std::move(*folder), std::move(*name), std::move(dir),

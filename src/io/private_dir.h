@@ -22,14 +22,15 @@ namespace io {
 // exist; anything else in its place, a symbolic link above all, is refused without anything behind
 // it being touched. Everything in the folder is made, locked and removed relative to the folder
 // opened once, never through a path that a link swapped in meanwhile could lead elsewhere; inside
-// it no link is ever followed.
+// it no link is ever followed and no other mount entered (io/remove_tree.h).
 class PrivateDir {
  public:
   // Makes the folder when it is missing, removes from it what killed owners left (every directory
   // whose name begins with `prefix` and whose lock nobody holds, and anything named so that is no
   // directory), then makes and locks a fresh one, `prefix` beginning its name. Fails with the
   // system's error: ENOTDIR when anything but a directory, a link above all, stands in place
-  // of the folder.
+  // of the folder; EXDEV when a file system is mounted there (a folder bind-mounted from
+  // elsewhere too).
   static error::Expected<PrivateDir, std::error_code> make(const std::filesystem::path& place,
                                                            std::string_view prefix);
   PrivateDir(PrivateDir&& other) noexcept;

@@ -67,8 +67,8 @@ struct ThemeForApply {
 // The theme in `theme_dir` (the library's directory of the already checked `theme_id`, links
 // followed as the engine bridge follows them) read for an apply, or none when its
 // "manifest.json" is no regular file (a preset's id). The artwork's copy is made in a fresh
-// directory in the folder `copies` (io::PrivateDir: made when missing, a link or anything else in
-// its place refused), after the copies of killed applies there are removed. Failures:
+// directory in the folder `copies` (io::PrivateDir: made when missing, a link, a mount or anything
+// else in its place refused), after the copies of killed applies there are removed. Failures:
 // READ_THEME_FAILED (a copy that cannot be made names its place),
 // INVALID_MANIFEST_JSON, the manifest's rules, THEME_ID_MISMATCH, READ_LOCAL_THEME_FAILED,
 // LOCAL_THEME_ID_MISMATCH, each with the engine bridge's wording (io/io_error.h).

@@ -28,6 +28,7 @@
 #include "platform/engine_fixture.h"
 #include "platform/macos/operations.h"
 #include "platform/paths.h"
+#include "support/child.h"
 #include "support/scoped_env.h"
 
 namespace {
@@ -283,6 +284,47 @@ TEST_F(Apply, CopiesFolderThatIsNoFolderIsRefusedByItsPlace) {
   }
 }
 
+// A folder of the user's mounted at the copies folder fails the apply as a link there does; one
+// mounted inside a killed apply's copy keeps everything while the apply goes on.
+TEST_F(Apply, FoldersOfTheUsersMountedAmongTheCopiesAreLeftAlone) {
+  if (const auto why = test_support::no_private_mounts()) GTEST_SKIP() << *why;
+  store(stored_manifest("aurora-night", "Aurora"));
+  write_file(theme_dir("aurora-night") / "background.png", "the artwork");
+  const fs::path copies = engine_.shell.app_data / ".apply-copies";
+  const fs::path users = test_support::users_folder(engine_.root() / "user", "apply-");
+  const auto kept = test_support::tree_of(users);
+  // An apply killed before it made its lock file left this one.
+  const fs::path killed = copies / "apply-killed";
+  write_file(killed / "background.png", "the artwork");
+  fs::create_directory(killed / "mounted");
+  const fs::path outcome = engine_.root() / "outcome";
+  const struct {
+    const char* label;
+    fs::path at;
+    std::string answer;
+  } cases[] = {
+      {"at the copies folder", copies,
+       "READ_THEME_FAILED: Invalid cross-device link: " + copies.string()},
+      {"inside a killed apply's copy", killed / "mounted", "已应用主题：Aurora"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int ran = test_support::in_child([&] {
+      if (!test_support::enter_private_mounts() || !test_support::bind_mount(users, c.at)) {
+        return 1;
+      }
+      const auto result = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
+      write_file(outcome,
+                 result ? result->message : result.error().code + ": " + result.error().message);
+      return 0;
+    });
+    ASSERT_EQ(ran, 0) << "cannot mount";
+    EXPECT_EQ(read_file(outcome), c.answer);
+    EXPECT_EQ(test_support::tree_of(users), kept);
+  }
+  EXPECT_FALSE(fs::exists(killed / "background.png"));
+}
+
 // True once `file` exists; false when it did not come within `bound`.
 bool appears(const fs::path& file, std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -358,8 +400,10 @@ TEST_F(Apply, NextApplyRemovesTheCopiesOfKilledAppliesButNotOfRunningOnes) {
     for (const fs::path& file : lock_files) {
       const io::Fd other(::open(file.c_str(), O_RDWR | O_CLOEXEC));
       EXPECT_TRUE(other.open()) << file;
-      EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0) << file;
-      EXPECT_EQ(errno, EWOULDBLOCK);
+      const int locked = ::flock(other.get(), LOCK_EX | LOCK_NB);
+      const int failure = errno;
+      EXPECT_NE(locked, 0) << file;
+      EXPECT_EQ(failure, EWOULDBLOCK);
     }
     auto next = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
     EXPECT_TRUE(next.has_value()) << next.error().message;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "io/private_dir.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,6 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 using io::FinalLink;
 using io::StoredFileFault;
+
+// A socket bound at `path`, left there when its descriptor is closed.
+void make_socket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(path.native().size(), sizeof(address.sun_path));
+  path.native().copy(address.sun_path, sizeof(address.sun_path) - 1);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+}
 
 // Each case arranges one path in a fresh directory and reads it with a bound of 16 bytes.
 struct ReadCase {
@@ -77,14 +90,7 @@ TEST(StoredFileReader, ReadsOnlyRegularFilesWithinTheBound) {
        FinalLink::Follow, "", StoredFileFault::NotRegular},
       {"socket, which cannot even be opened",
        [](const fs::path& dir) {
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         const std::string path = (dir / "s").string();
-         EXPECT_LT(path.size(), sizeof(address.sun_path));
-         path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-         ::close(fd);
+         make_socket(dir / "s");
          return dir / "s";
        },
        FinalLink::Refuse, "", StoredFileFault::NotRegular},
@@ -235,8 +241,10 @@ TEST(PrivateDir, HoldsItsLockOnAFileOpenForWriting) {
   EXPECT_EQ(writable, 1);
   const io::Fd other(::open(lock.c_str(), O_RDWR | O_CLOEXEC));
   ASSERT_TRUE(other.open());
-  EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(errno, EWOULDBLOCK);
+  const int locked = ::flock(other.get(), LOCK_EX | LOCK_NB);
+  const int failure = errno;
+  EXPECT_NE(locked, 0);
+  EXPECT_EQ(failure, EWOULDBLOCK);
 }
 
 // The directory that an owner in another process made and left behind when it ended without
@@ -283,6 +291,130 @@ TEST(PrivateDir, AbandonedOnesGoAndHeldOnesStay) {
   }
   EXPECT_TRUE(fs::exists(place / "other" / "sub" / "file"));
   EXPECT_EQ(test_support::tree_of(users), kept);
+}
+
+// `levels` folders named "d", each inside the one before, below `top`, and a file in the deepest;
+// made relative to open folders, so that no path grows longer than one name.
+void make_deep_tree(const fs::path& top, int levels) {
+  io::Fd at(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(at.open()) << top;
+  for (int level = 0; level < levels; ++level) {
+    ASSERT_EQ(::mkdirat(at.get(), "d", 0700), 0) << "at level " << level;
+    at = io::Fd(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(at.open()) << "at level " << level;
+  }
+  const io::Fd file(::openat(at.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  EXPECT_TRUE(file.open());
+}
+
+// How many folders named "d" stand one inside the other below `top`.
+int depth_below(const fs::path& top) {
+  io::Fd at(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int levels = 0;
+  for (;;) {
+    io::Fd below(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!below.open()) return levels;
+    at = std::move(below);
+    ++levels;
+  }
+}
+
+// A leftover deeper than a process may hold descriptors goes whole, with few of them.
+TEST(PrivateDir, LeftoverOfAnyDepthGoesWithAFewDescriptors) {
+  constexpr int kLevels = 3000;
+  constexpr unsigned kDescriptors = 64;
+  test_support::TempDir parent;
+  const fs::path place = parent.path() / "copies";
+  const fs::path ended = left_by_an_ended_owner(place);
+  ASSERT_NO_FATAL_FAILURE(make_deep_tree(ended, kLevels));
+  const int made = test_support::in_child([&] {
+    if (!test_support::limit_descriptors(kDescriptors)) return 2;
+    return io::PrivateDir::make(place, "copy-") ? 0 : 1;
+  });
+  EXPECT_EQ(made, 0);
+  if (fs::exists(ended)) {
+    ADD_FAILURE() << depth_below(ended) << " of " << kLevels << " levels left";
+  }
+}
+
+// The owner makes only a regular lock file: a directory with anything else in its place is no
+// live owner's, and goes with it, a link as a link.
+TEST(PrivateDir, LeftoversWithALockOfAnotherShapeGo) {
+  test_support::TempDir parent;
+  const fs::path place = parent.path() / "copies";
+  const fs::path users = test_support::users_folder(parent.path() / "user", "copy-");
+  const auto kept = test_support::tree_of(users);
+  const fs::path nowhere = parent.path() / "nowhere";
+  const struct {
+    const char* shape;
+    std::function<void(const fs::path& lock)> plant;
+  } shapes[] = {
+      {"a link leading nowhere", [&](const fs::path& lock) { fs::create_symlink(nowhere, lock); }},
+      {"a link to a file of the user's",
+       [&](const fs::path& lock) { fs::create_symlink(users / "copy-notes" / "todo.txt", lock); }},
+      {"a link to a folder of the user's",
+       [&](const fs::path& lock) { fs::create_directory_symlink(users, lock); }},
+      {"a folder", [](const fs::path& lock) { test_support::write_file(lock / "inside", "x"); }},
+      {"a socket", [](const fs::path& lock) { make_socket(lock); }},
+      {"a FIFO", [](const fs::path& lock) { EXPECT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+  };
+  std::vector<std::pair<const char*, fs::path>> leftovers;
+  for (const auto& s : shapes) {
+    const fs::path copy = place / ("copy-" + std::to_string(leftovers.size()));
+    test_support::write_file(copy / "artwork", "x");
+    s.plant(copy / ".lock");
+    leftovers.emplace_back(s.shape, copy);
+  }
+  const auto next = io::PrivateDir::make(place, "copy-");
+  ASSERT_TRUE(next) << next.error().message();
+  for (const auto& [shape, copy] : leftovers) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << shape;
+  }
+  EXPECT_EQ(test_support::tree_of(users), kept);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+}
+
+// A folder of the user's mounted where a sweep passes, inside a killed owner's directory or as a
+// directory named like one, keeps everything; the rest of the leftover still goes. A folder
+// mounted in place of the folder itself is refused without anything in it touched.
+TEST(PrivateDir, FoldersMountedAmongTheDirectoriesAreLeftAlone) {
+  if (const auto why = test_support::no_private_mounts()) GTEST_SKIP() << *why;
+  test_support::TempDir parent;
+  const fs::path place = parent.path() / "copies";
+  const fs::path users = test_support::users_folder(parent.path() / "user", "copy-");
+  const auto kept = test_support::tree_of(users);
+  const fs::path ended = left_by_an_ended_owner(place);
+  test_support::write_file(ended / "artwork", "x");
+  fs::create_directory(ended / "mounted");
+  fs::create_directory(place / "copy-mounted");
+  {
+    SCOPED_TRACE("inside the folder");
+    const int made = test_support::in_child([&] {
+      if (!test_support::enter_private_mounts() ||
+          !test_support::bind_mount(users, ended / "mounted") ||
+          !test_support::bind_mount(users, place / "copy-mounted")) {
+        return 255;
+      }
+      return io::PrivateDir::make(place, "copy-") ? 0 : 1;
+    });
+    ASSERT_NE(made, 255) << "cannot mount";
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(test_support::tree_of(users), kept);
+    EXPECT_FALSE(fs::exists(ended / "artwork"));
+  }
+  {
+    SCOPED_TRACE("in place of the folder");
+    const int failure = test_support::in_child([&] {
+      if (!test_support::enter_private_mounts() || !test_support::bind_mount(users, place)) {
+        return 255;
+      }
+      const auto made = io::PrivateDir::make(place, "copy-");
+      return made ? 0 : made.error().value();
+    });
+    ASSERT_NE(failure, 255) << "cannot mount";
+    EXPECT_EQ(failure, EXDEV) << std::strerror(failure);
+    EXPECT_EQ(test_support::tree_of(users), kept);
+  }
 }
 
 }  // namespace

@@ -180,8 +180,10 @@ TEST_F(RunFixed, ManyRunsLeaveNoZombieAndNoDescriptor) {
   }
   EXPECT_EQ(open_descriptors(), before);
   int status = 0;
-  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
+  const pid_t reaped = ::waitpid(-1, &status, WNOHANG);
+  const int failure = errno;
+  EXPECT_EQ(reaped, -1);
+  EXPECT_EQ(failure, ECHILD);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error/codes.h"
+#include "io/remove_tree.h"
 #include "services/theme_store/managed_paths.h"
 #include "services/theme_store/random_id.h"
 
@@ -64,9 +65,7 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
   if (exchange_paths(dirs.staging, dirs.theme) == 0) {
     // The old tree now sits under the staging name, invisible to every reader.
     io::sync_directory(dirs.library);
-    std::error_code failure;
-    std::filesystem::remove_all(dirs.staging, failure);
-    if (failure) {
+    if (const auto failure = io::remove_tree(dirs.staging)) {
       return error::fail(
           io::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
     }
@@ -83,9 +82,7 @@ error::Result<error::Unit> commit_theme(const WorkingDirectories& dirs, GuardThe
     return error::fail(io::io_error_with_os_number(error::code::COMMIT_THEME_FAILED, failure));
   }
   io::sync_directory(dirs.library);
-  std::error_code failure;
-  std::filesystem::remove_all(dirs.backup, failure);
-  if (failure) {
+  if (const auto failure = io::remove_tree(dirs.backup)) {
     return error::fail(
         io::io_error_with_os_number(error::code::REMOVE_THEME_BACKUP_FAILED, failure));
   }
@@ -106,7 +103,8 @@ error::Result<error::Unit> stage_and_commit(const WorkingDirectories& dirs,
     }
     return commit_theme(dirs, guard);
   }();
-  if (!outcome && io::path_exists(dirs.staging)) io::remove_tree_quietly(dirs.staging);
+  // Quietly: the failure reported is the one that ended the write.
+  if (!outcome) io::remove_tree(dirs.staging);
   return outcome;
 }
 

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <utility>
 
 #include "domain/json_failure.h"
 #include "domain/library_layout.h"
 #include "domain/local_theme_json.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
+#include "io/dir.h"
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/theme_dir.h"
@@ -24,10 +25,6 @@ namespace {
 using domain::local_theme::LocalThemeDocument;
 using domain::local_theme::LocalThemeDraft;
 using domain::manifest::ThemeManifest;
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 bool document_matches(const LocalThemeDocument& document, const ThemeManifest& manifest) {
   return document.schemaVersion == 1 && document.id == manifest.id &&
@@ -70,7 +67,7 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
                              error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::unexpected(std::move(text).error());
       auto manifest = checked_manifest(*text, name);
-      if (!manifest) return error::fail(std::move(manifest).error());
+      if (!manifest) return fail_in_place(std::move(manifest).error());
       return summary_in(theme, *manifest);
     }();
     if (attempt < kReadAttempts && !still_in_place(*dir, library_fd, entry)) continue;
@@ -106,13 +103,14 @@ ThemeResult<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& 
                        error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::unexpected(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
-  if (!document) return error::fail(domain::json_failure(document.error()));
+  if (!document) return fail_in_place(domain::json_failure(document.error()));
   if (!document_matches(*document, manifest)) {
-    return error::fail(error::code::LOCAL_THEME_ID_MISMATCH,
-                       "Stored local theme metadata does not match its manifest.");
+    return fail_in_place(
+        error::CommandError(error::code::LOCAL_THEME_ID_MISMATCH,
+                            "Stored local theme metadata does not match its manifest."));
   }
   LocalThemeDraft draft = domain::local_theme::draft_from_document(*document);
-  if (auto valid = draft.validate(); !valid) return error::fail(std::move(valid).error());
+  if (auto valid = draft.validate(); !valid) return fail_in_place(std::move(valid).error());
   return std::optional<LocalThemeDraft>(std::move(draft));
 }
 
@@ -121,7 +119,7 @@ ThemeResult<InstalledThemeSummary> summary_in(const ThemeDir& dir, const ThemeMa
   if (!draft) return error::unexpected(std::move(draft).error());
   struct stat info {};
   if (::fstat(dir.fd, &info) != 0) {
-    return error::fail(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
+    return fail_in_place(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return InstalledThemeSummary{
       .id = manifest.id,
@@ -147,13 +145,12 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
     return error::fail(
         io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
-  std::unique_ptr<DIR, DirCloser> dir(::fdopendir(library_fd.get()));
+  const io::DirStream dir = io::dir_stream(std::move(library_fd));
   if (!dir) {
     return error::fail(
         io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
   }
-  // The stream owns the descriptor now and closes it with itself.
-  const int fd = library_fd.release();
+  const int fd = ::dirfd(dir.get());
 
   for (;;) {
     errno = 0;

@@ -13,6 +13,7 @@
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
 #include "services/theme_store/random_id.h"
+#include "services/theme_store/theme_dir.h"
 #include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
@@ -76,9 +77,12 @@ error::Result<std::optional<std::uint32_t>> stored_revision(const std::filesyste
                        "Only locally created themes can be edited.");
   }
   if (auto guarded = reject_symlink(file); !guarded) return error::fail(guarded.error());
-  auto text = read_text_file_at(AT_FDCWD, file, domain::local_theme::kMaxStoredDocumentBytes,
-                                error::code::READ_LOCAL_THEME_FAILED);
-  if (!text) return error::fail(std::move(text).error());
+  // FinalLink::Refuse: a file that has become a link since its guard fails to open (ELOOP) rather
+  // than being followed out of the library.
+  auto text =
+      read_stored_text(AT_FDCWD, file, domain::local_theme::kMaxStoredDocumentBytes,
+                       error::code::READ_LOCAL_THEME_FAILED, FinalLink::Refuse, Wording::Library);
+  if (!text) return error::fail(std::move(text).error().reported);
   auto document = json::from_text<LocalThemeDocument>(*text);
   if (!document) return error::fail(domain::json_failure(document.error()));
   if (document->id != id || document->source != domain::local_theme::kLocalSource) {

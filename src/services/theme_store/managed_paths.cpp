@@ -1,9 +1,8 @@
 #include "services/theme_store/managed_paths.h"
 
 #include <fcntl.h>
-#include "error/codes.h"
 
-#include <utility>
+#include "error/codes.h"
 
 namespace services::theme_store {
 
@@ -23,14 +22,6 @@ error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::
                        "Managed theme path cannot be a symlink: " + io::path_text(shown));
   }
   return error::Unit{};
-}
-
-error::Result<std::string> read_text_file_at(int dir_fd, const std::filesystem::path& file,
-                                             std::size_t max_bytes, std::string_view code,
-                                             FinalLink link) {
-  auto text = io::read_stored_file_at<std::string>(dir_fd, file, max_bytes, link);
-  if (!text) return error::fail(io::io_error_with_os_number(code, text.error()));
-  return std::move(text).value();
 }
 
 }  // namespace services::theme_store

@@ -1,6 +1,6 @@
-// The theme library's own guards on the paths it manages and its reads of them, worded with its
-// codes and the number of the system's error (io/io_error.h). The file work itself is the
-// native side's one toolkit (io/io.h).
+// The theme library's own guards on the paths it manages, worded with its codes and the number of
+// the system's error (io/io_error.h). The file work itself is the native side's one toolkit
+// (io/io.h); stored files are read through theme_dir.h.
 #pragma once
 
 #include <cstddef>
@@ -21,14 +21,5 @@ error::Result<error::Unit> reject_symlink_at(int dir_fd, const std::filesystem::
                                              const std::filesystem::path& shown);
 
 using io::FinalLink;
-
-// Reads a stored file whole through the one reader of stored files (io/io.h): only a
-// regular file of at most `max_bytes`, never blocking; any failure as `code` with its text.
-// `file` is resolved against the open directory `dir_fd` (or AT_FDCWD). With FinalLink::Refuse a
-// path that has become a symbolic link since its guard fails to open (ELOOP) instead of being
-// followed out of the library.
-error::Result<std::string> read_text_file_at(int dir_fd, const std::filesystem::path& file,
-                                             std::size_t max_bytes, std::string_view code,
-                                             FinalLink link = FinalLink::Refuse);
 
 }  // namespace services::theme_store

@@ -45,11 +45,12 @@ bool regular_file_at(int dir, std::string_view name) {
   return ::fstatat(dir, std::string(name).c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
+// Links followed, failures in the engine bridge's words.
 error::Result<std::string> read_file_at(int dir, std::string_view name, std::size_t max_bytes,
                                         std::string_view code) {
-  auto text = io::read_stored_file_at<std::string>(dir, std::filesystem::path(name), max_bytes,
-                                                   FinalLink::Follow);
-  if (!text) return error::fail(io::io_error(code)(text.error()));
+  auto text =
+      read_stored_text(dir, name, max_bytes, code, FinalLink::Follow, Wording::EngineBridge);
+  if (!text) return error::fail(std::move(text).error().reported);
   return std::move(text).value();
 }
 
@@ -82,7 +83,8 @@ error::Result<std::optional<LocalThemeDocument>> read_local_document(
 
 // A fresh private directory in the folder `place` holding a copy of the artwork file `name` of
 // the open theme directory, or nothing when the theme has no such file: io::PrivateDir makes the
-// folder, refuses anything but a folder in its place and removes the copies of killed applies. A
+// folder, refuses anything but a folder of its parent's mount in its place and removes the copies
+// of killed applies. A
 // byte copy, not a hard link of the stored file: the engine's scripts may do with the path they are
 // given whatever they like, and a link would hand them the library's own file. The copy is not
 // flushed to disk: it lives no longer than the apply, and a killed apply's copy is removed by the

@@ -17,16 +17,17 @@ namespace services::theme_store {
 
 // What a failed read of a theme found in the place of the file at fault.
 enum class FileFault {
-  None,      // nothing out of place: the file is missing or unreadable, or its content is wrong
+  None,      // nothing out of place: the file is missing or unreadable, its content is wrong, or
+             // the read failed for a reason of its own (no descriptor or memory left, the disk)
   NotAFile,  // no file of its kind: too large, a directory, a FIFO, a device, a socket
-  Link,      // a symbolic link that the read refuses, or that does not lead to a readable regular
-             // file, whatever stops it
+  Link,      // a symbolic link that the read refuses, or whose target is missing, loops, lies
+             // behind a non-folder, has a name too long, may not be read, or is no regular file
 };
 
 // A failed read of a theme: the failure that the caller reports, and what the read found. A
-// failure of a check on the content converts from its CommandError, with nothing out of place.
+// failure of a check on the content becomes one with nothing out of place.
 struct ThemeFailure {
-  ThemeFailure(error::CommandError failure, FileFault found = FileFault::None)
+  explicit ThemeFailure(error::CommandError failure, FileFault found = FileFault::None)
       : reported(std::move(failure)), fault(found) {}
 
   error::CommandError reported;
@@ -36,14 +37,33 @@ struct ThemeFailure {
 template <class T>
 using ThemeResult = error::Expected<T, ThemeFailure>;
 
+// A failed read of a theme with nothing out of place: a check on the content failed, or a look at
+// the directory itself.
+inline error::Unexpected<ThemeFailure> fail_in_place(error::CommandError failure) {
+  return error::unexpected(ThemeFailure(std::move(failure)));
+}
+
+// How a failed read is worded (io/io_error.h): the theme library's own words add the error's
+// number, the engine bridge's give the system's text alone.
+enum class Wording { Library, EngineBridge };
+
+// Reads the stored file `file` (resolved against the open directory `dir_fd`, or AT_FDCWD) whole
+// through the one reader of stored files (io/io.h); any failure as `code` with its text in
+// `wording`, and what the read found in the file's place.
+ThemeResult<std::string> read_stored_text(int dir_fd, const std::filesystem::path& file,
+                                          std::size_t max_bytes, std::string_view code,
+                                          io::FinalLink link, Wording wording);
+
 // An open theme directory and the path that messages name.
 struct ThemeDir {
   int fd;
   const std::filesystem::path& shown;
 
-  // Reads `file` of this directory; any failure as `code` with its text.
+  // Reads `file` of this directory in the theme library's words.
   ThemeResult<std::string> read(std::string_view file, std::size_t max_bytes, std::string_view code,
-                                io::FinalLink link = io::FinalLink::Refuse) const;
+                                io::FinalLink link = io::FinalLink::Refuse) const {
+    return read_stored_text(fd, file, max_bytes, code, link, Wording::Library);
+  }
 };
 
 // Opens the directory `name` (resolved against `at`) itself, not a symbolic link in its place;

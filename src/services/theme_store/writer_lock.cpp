@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "services/theme_store/managed_paths.h"
@@ -86,9 +87,9 @@ void record_lock_moment(int fd) {
   if (!records_moments(fd)) return;
   const std::int64_t moment =
       std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-  // A write that fails or falls short leaves a moment that only the waiters' clamps and
-  // comparisons (below) ever see.
-  if (::pwrite(fd, &moment, sizeof moment, 0) != sizeof moment) return;
+  // The write's outcome is not needed: one that fails or falls short leaves a moment that only the
+  // waiters' clamps and comparisons (below) ever see.
+  std::ignore = ::pwrite(fd, &moment, sizeof moment, 0);
 }
 
 // What a waiting writer knows of the lock's holder.

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -88,6 +89,34 @@ TEST(Commit, StagingThatCannotMoveKeepsTheOldTheme) {
   EXPECT_EQ(result.error().code, "COMMIT_THEME_FAILED");
   EXPECT_EQ(read(dirs.theme / "manifest.json"), "old");
   EXPECT_EQ(names(temp.path()), std::vector<std::string>{"aurora"});
+}
+
+// A folder of the user's mounted inside the old theme directory is not emptied with the old tree:
+// the mount point stays, and the commit says so.
+TEST(Commit, OldTreeGoesWithoutEnteringAFolderMountedInIt) {
+  if (const auto why = test_support::no_private_mounts()) GTEST_SKIP() << *why;
+  test_support::TempDir temp;
+  const auto dirs = working_directories(temp.path(), "aurora", "save");
+  const fs::path users = test_support::users_folder(temp.path() / "user", "");
+  const auto kept = test_support::tree_of(users);
+  fs::create_directories(dirs.theme / "mounted");
+  write(dirs.theme / "background.png", "old");
+  fs::create_directory(dirs.staging);
+  write(dirs.staging / "background.png", "new");
+  const fs::path outcome = temp.path() / "outcome";
+  const int ran = test_support::in_child([&] {
+    if (!test_support::enter_private_mounts() ||
+        !test_support::bind_mount(users, dirs.theme / "mounted")) {
+      return 1;
+    }
+    const auto committed = commit_theme(dirs, GuardTheme::No);
+    write(outcome, committed ? "committed" : committed.error().code);
+    return 0;
+  });
+  ASSERT_EQ(ran, 0) << "cannot mount";
+  EXPECT_EQ(read(outcome), "REMOVE_THEME_BACKUP_FAILED");
+  EXPECT_EQ(read(dirs.theme / "background.png"), "new");
+  EXPECT_EQ(test_support::tree_of(users), kept);
 }
 
 }  // namespace

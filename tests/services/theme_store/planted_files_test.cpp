@@ -21,6 +21,7 @@
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/store_fixture.h"
+#include "support/child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -264,6 +265,35 @@ TEST(PlantedLinks, ManifestThatTheReaderMayNotRead) {
       EXPECT_EQ(themes.error(),
                 error::CommandError("READ_THEME_FAILED", "Permission denied (os error 13)"));
     }
+  }
+}
+
+// A failure that says nothing of a theme (here: no descriptor left) fails the listing whether its
+// "manifest.json" is a link to a good file or the file itself, rather than hiding the theme.
+TEST(PlantedLinks, ListingFailsOnAResourceFailureBehindAManifestLink) {
+  enum Outcome { kFailedAsDescriptorsRanOut, kListedWithoutIt, kListedWithIt, kFailedOtherwise };
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "a link to a good manifest" : "a good manifest");
+    test_support::TempDir temp;
+    const fs::path theme = temp.path() / "themes" / "aurora";
+    const auto art = png(16, 16);
+    ASSERT_TRUE(
+        ts::install_verified_theme(temp.path(), web_manifest("aurora", "Aurora", art), art));
+    if (linked) {
+      fs::rename(theme / "manifest.json", theme / "real");
+      fs::create_symlink("real", theme / "manifest.json");
+    }
+    const int outcome = test_support::in_child([&]() -> int {
+      // The library and the theme's directory open; its manifest no longer can.
+      if (!test_support::limit_descriptors(2)) return 255;
+      const auto themes = ts::list_installed_themes(temp.path());
+      if (themes) return themes->empty() ? kListedWithoutIt : kListedWithIt;
+      return themes.error() ==
+                     error::CommandError("READ_THEME_FAILED", "Too many open files (os error 24)")
+                 ? kFailedAsDescriptorsRanOut
+                 : kFailedOtherwise;
+    });
+    EXPECT_EQ(outcome, kFailedAsDescriptorsRanOut);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <iomanip>
 #include <iostream>
 #include <optional>
 
@@ -69,14 +68,7 @@ TEST(WriterLock, LockFileHardLinkedToAUserFileKeepsItsBytes) {
 
   const auto saved = ts::save_local_theme(temp.path(), draft(id), png(8, 8));
   ASSERT_TRUE(saved) << saved.error().message;
-  const std::string after = read(letter);
-  std::cout << "the letter's first 8 bytes after a save:";
-  for (std::size_t i = 0; i < 8 && i < after.size(); ++i) {
-    std::cout << ' ' << std::hex << std::setw(2) << std::setfill('0')
-              << static_cast<int>(static_cast<unsigned char>(after[i]));
-  }
-  std::cout << std::dec << '\n';
-  EXPECT_EQ(after, text);
+  EXPECT_EQ(read(letter), text);
 }
 
 // A writer of another process stopped while it holds the lock: each writer of the id gives up
