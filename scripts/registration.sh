@@ -1,52 +1,18 @@
 # shellcheck shell=bash
 # The installed application as the desktop's handler of theme links, and its undoing (sourced by
-# scripts/run.sh and scripts/uninstall.sh), with the user's folders that both find alike. What the
-# registration changes outside the installation is written down in a record folder of the
-# application's own, so that undoing it changes back that and nothing else: the desktop entry
-# copied where the desktop looks for it, the MIME cache made there, and the one line of the user's
-# association list that names the handler of theme links. Each mark goes into the record before
-# what it names is made, and the record goes only once all that it names is undone: an undoing
-# that fails leaves what another one needs to finish.
+# scripts/run.sh and scripts/uninstall.sh). What the registration changes outside the
+# installation is written down in a record folder of the application's own, so that undoing it
+# changes back that and nothing else: the desktop entry copied where the desktop looks for it,
+# the MIME cache made there, and the one line of the user's association list that names the
+# handler of theme links. Each mark goes into the record before what it names is made, and the
+# record goes only once all that it names is undone: an undoing that fails leaves what another
+# one needs to finish.
 
 scheme_type=x-scheme-handler/veruriruraz
 group_re='^\[([^]]*)\][[:blank:]]*$'
 
 # complain TEXT: prints the script's own complaint, for a function to return 1 after.
 complain() { echo "${0##*/}: $1" >&2; }
-
-# plain_path LABEL PATH CONSEQUENCE [WHY]: the absolute PATH into kt_path without repeated slashes,
-# "." parts or a final slash ("" for the root), so that the install's lists spell it as the paths
-# compared with them do. Refused, with a complaint that LABEL holds it, why (WHY, if given) and
-# CONSEQUENCE: a ".." part, which climbs elsewhere than it seems behind a link, and a character
-# that CMake's install list (";", a backslash, a line break) or a desktop entry (a control
-# character) cannot hold.
-plain_path() {
-  local label=$1 path=$2 consequence=$3 what='' why="CMake's install list cannot hold" part
-  local -a parts
-  case "$path" in
-    *';'*) what='";"' ;;
-    *\\*) what='"\"' ;;
-    *$'\n'*) what='a line break' ;;
-    *$'\t'*) what='a tab' why='a desktop entry cannot hold' ;;
-    *[$'\001'-$'\037'$'\177']*) what='a control character' why='a desktop entry cannot hold' ;;
-  esac
-  if [[ -n "$what" ]]; then
-    complain "$label holds $what, which ${4:-$why}; $consequence"
-    return 1
-  fi
-  kt_path=''
-  IFS=/ read -r -a parts <<<"$path"
-  for part in "${parts[@]}"; do
-    case "$part" in
-      '' | .) ;;
-      ..)
-        complain "$label has a \"..\" part, which may climb elsewhere than it seems; $consequence"
-        return 1
-        ;;
-      *) kt_path+="/$part" ;;
-    esac
-  done
-}
 
 # xdg_folder NAME DEFAULT: the folder that the XDG setting NAME names, into kt_path; a value that
 # is not an absolute path counts as none, and gives DEFAULT.

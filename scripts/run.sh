@@ -9,6 +9,40 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=SCRIPTDIR/registration.sh
 source "$root/scripts/registration.sh"
 
+# plain_path LABEL PATH CONSEQUENCE [WHY]: the absolute PATH into kt_path without repeated slashes,
+# "." parts or a final slash ("" for the root), so that the install's lists spell it as the paths
+# compared with them do. Refused, with a complaint that LABEL holds it, why (WHY, if given) and
+# CONSEQUENCE: a ".." part, which climbs elsewhere than it seems behind a link, and a character
+# that CMake's install list (";", a backslash, a line break) or a desktop entry (a control
+# character) cannot hold.
+plain_path() {
+  local label=$1 path=$2 consequence=$3 what='' why="CMake's install list cannot hold" part
+  local -a parts
+  case "$path" in
+    *';'*) what='";"' ;;
+    *\\*) what='"\"' ;;
+    *$'\n'*) what='a line break' ;;
+    *$'\t'*) what='a tab' why='a desktop entry cannot hold' ;;
+    *[$'\001'-$'\037'$'\177']*) what='a control character' why='a desktop entry cannot hold' ;;
+  esac
+  if [[ -n "$what" ]]; then
+    complain "$label holds $what, which ${4:-$why}; $consequence"
+    return 1
+  fi
+  kt_path=''
+  IFS=/ read -r -a parts <<<"$path"
+  for part in "${parts[@]}"; do
+    case "$part" in
+      '' | .) ;;
+      ..)
+        complain "$label has a \"..\" part, which may climb elsewhere than it seems; $consequence"
+        return 1
+        ;;
+      *) kt_path+="/$part" ;;
+    esac
+  done
+}
+
 # The home folder and the XDG folders, made plain, or refused by name before anything is
 # installed when the install's lists or its desktop entry could not name them as they are.
 if [[ "$HOME" != /* ]]; then
