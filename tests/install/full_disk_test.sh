@@ -102,6 +102,15 @@ unfill() { rm -f "$small"/.fill*; }
 # A registration needs fewer than this many pages or new files.
 most=20
 
+# undo_with_room ROOM: once there is room again, an undoing succeeds and everything is as it was
+# before the registration (the caller's "before"); what is not goes into the caller's "faults".
+undo_with_room() {
+  unfill
+  unregister "$record" "$name" 2>/dev/null || faults+=" $1: the undoing with room failed"
+  [[ "$(all_state)" == "$before" ]] ||
+    faults+=" $1: not as before: $(diff <(echo "$before") <(all_state) | tr '\n' ' ')"
+}
+
 # try_register SHAPE WHERE WHAT: for each room from none up to the room that a registration
 # needs (see fill), a registration that fails changes nothing in the list's folders, and an
 # undoing once there is room again gives back everything as it was.
@@ -117,10 +126,7 @@ try_register() {
     elif [[ "$(list_state)" != "$before_list" ]]; then
       faults+=" $room: the failed registration changed the list"
     fi
-    unfill
-    unregister "$record" "$name" 2>/dev/null || faults+=" $room: the undoing failed"
-    [[ "$(all_state)" == "$before" ]] ||
-      faults+=" $room: not as before: $(diff <(echo "$before") <(all_state) | tr '\n' ' ')"
+    undo_with_room "$room"
   done
   ((done)) || faults+=" it never succeeded"
   check "[$1, $2, $3] a registration with room for 0 to $((room - 1)) $3 fails or is undone whole:$faults" \
@@ -147,10 +153,7 @@ try_unregister() {
         faults+=" $room: the failed undoing changed the list"
       [[ -d "$record" ]] || faults+=" $room: the failed undoing lost its record"
     fi
-    unfill
-    unregister "$record" "$name" 2>/dev/null || faults+=" $room: the second undoing failed"
-    [[ "$(all_state)" == "$before" ]] ||
-      faults+=" $room: not as before: $(diff <(echo "$before") <(all_state) | tr '\n' ' ')"
+    undo_with_room "$room"
   done
   ((done)) || faults+=" it never succeeded"
   check "[$1, $2, $3] an undoing with room for 0 to $((room - 1)) $3 finishes once there is room:$faults" \
