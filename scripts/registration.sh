@@ -4,13 +4,22 @@
 # installation is written down in a record folder of the application's own, so that undoing it
 # changes back that and nothing else: the desktop entry copied where the desktop looks for it,
 # the MIME cache made there, and the one line of the user's association list that names the
-# handler of theme links.
+# handler of theme links. Each mark goes into the record before what it names is made, and the
+# record goes only once all that it names is undone: an undoing that fails leaves what another
+# one needs to finish.
 
 scheme_type=x-scheme-handler/veruriruraz
 group_re='^\[([^]]*)\][[:blank:]]*$'
 
-# fail TEXT: the script's own complaint, for a function to return 1 after.
-fail() { echo "${0##*/}: $1" >&2; }
+# complain TEXT: prints the script's own complaint, for a function to return 1 after.
+complain() { echo "${0##*/}: $1" >&2; }
+
+# xdg_folder NAME DEFAULT: the folder that the XDG setting NAME names, into kt_path; a value that
+# is not an absolute path counts as none, and gives DEFAULT.
+xdg_folder() {
+  kt_path=${!1:-}
+  [[ "$kt_path" == /* ]] || kt_path=$2
+}
 
 # list_read FILE: FILE's lines into kt_lines; kt_open is 1 when the last one ends without a line
 # break, so that list_write gives back the same bytes.
@@ -22,16 +31,50 @@ list_read() {
   [[ -z "$(tail -c 1 -- "$1")" ]] || kt_open=1
 }
 
-# list_write FILE: kt_lines into FILE, in place: the inode stays, and with it the mode, the
-# owner and every link to it.
+# list_write FILE RECORD: kt_lines into FILE, a list's own file (not a link to it), so that a write
+# that fails leaves FILE as it was. The text is written out in full into a new file beside FILE,
+# which then takes FILE's name with its mode and owner: a link to FILE stays a link, to the new
+# text. A FILE with more than one name, or whose owner cannot be kept, can only be changed in
+# place: that happens once its text has been written out in full beside it, with its earlier
+# text kept in RECORD, a folder of ours, to be put back should the write fail.
 list_write() {
-  local i n=${#kt_lines[@]}
-  {
-    for ((i = 0; i < n; i++)); do
-      printf '%s' "${kt_lines[i]}"
-      ((i == n - 1 && kt_open)) || printf '\n'
-    done
-  } >"$1"
+  local file=$1 kept="$2/list.before" text='' tmp in_place=0
+  if ((${#kt_lines[@]} > 0)); then
+    printf -v text '%s\n' "${kt_lines[@]}"
+    ((kt_open == 0)) || text=${text%$'\n'}
+  fi
+  tmp=$(mktemp -- "${file%/*}/.${file##*/}.XXXXXXXXXX") || return 1
+  if ! printf '%s' "$text" >"$tmp"; then
+    rm -f -- "$tmp"
+    return 1
+  fi
+  if [[ -e "$file" ]]; then
+    if [[ "$(stat -c %h -- "$file")" != 1 ]] || ! chown --reference="$file" -- "$tmp" 2>/dev/null; then
+      in_place=1
+    elif ! chmod --reference="$file" -- "$tmp"; then
+      rm -f -- "$tmp"
+      return 1
+    fi
+  elif ! chmod -- "$(printf '%o' $((8#666 & ~8#$(umask))))" "$tmp"; then
+    rm -f -- "$tmp"
+    return 1
+  fi
+  if ((!in_place)); then
+    mv -fT -- "$tmp" "$file" && return 0
+    rm -f -- "$tmp"
+    return 1
+  fi
+  if ! cat -- "$file" >"$kept"; then
+    rm -f -- "$tmp" "$kept"
+    return 1
+  fi
+  # The room that the text beside took is what the text in place needs.
+  rm -f -- "$tmp"
+  if ! printf '%s' "$text" >"$file"; then
+    if cat -- "$kept" >"$file"; then rm -f -- "$kept"; else complain "the earlier text of $file is in $kept"; fi
+    return 1
+  fi
+  rm -f -- "$kept"
 }
 
 # default_group LINE: LINE is the header of a [Default Applications] group.
@@ -63,19 +106,20 @@ list_find() {
   done
 }
 
-# associate LIST ENTRY RECORD: makes the desktop entry named ENTRY the default handler of theme
-# links in the association list LIST, changing one line of it, through its link if it is one:
-# the line that named the handler, or a new one at the head of [Default Applications], which is
-# added at the end when the list has no such group. RECORD, a folder of ours, keeps the line as
-# it was, for dissociate.
+# associate LIST ENTRY RECORD CLAIMED: makes the desktop entry named ENTRY the default handler of
+# theme links in the association list LIST, changing one line of it, through its link if it is
+# one: the line that named the handler, or a new one at the head of [Default Applications], which
+# is added at the end when the list has no such group. RECORD, a folder of ours, keeps the line as
+# it was, for dissociate: also a line that names ENTRY already, the user's own, unless CLAIMED is
+# 1 (an install that kept no record wrote it).
 associate() {
-  local list=$1 ours="$scheme_type=$2" record=$3 target
+  local list=$1 ours="$scheme_type=$2" record=$3 claimed=$4 target
   if ! target=$(readlink -f -- "$list"); then
-    fail "cannot follow $list to an association list"
+    complain "cannot follow $list to an association list"
     return 1
   fi
   if [[ -e "$target" && ! -f "$target" ]]; then
-    fail "$list is not a file"
+    complain "$list is not a file"
     return 1
   fi
   mkdir -p -- "$record" || return 1
@@ -85,22 +129,22 @@ associate() {
   else
     kt_lines=()
     kt_open=0
-    : >"$record/created"
+    : >"$record/created" || return 1
   fi
   list_find
   if ((kt_at >= 0)); then
-    # Ours already (an install whose record is gone): there is no earlier handler to keep.
-    [[ "${kt_lines[kt_at]}" != "$ours" ]] || return 0
+    if [[ "${kt_lines[kt_at]}" == "$ours" ]] && ((claimed)); then return 0; fi
     printf '%s' "${kt_lines[kt_at]}" >"$record/earlier" || return 1
+    [[ "${kt_lines[kt_at]}" != "$ours" ]] || return 0
     kt_lines[kt_at]=$ours
   elif ((kt_group >= 0)); then
     kt_lines=("${kt_lines[@]:0:kt_group+1}" "$ours" "${kt_lines[@]:kt_group+1}")
   else
     kt_lines+=("[Default Applications]" "$ours")
-    : >"$record/group"
+    : >"$record/group" || return 1
   fi
-  if ! list_write "$target"; then
-    fail "cannot write $list"
+  if ! list_write "$target" "$record"; then
+    complain "cannot write $list"
     return 1
   fi
 }
@@ -110,15 +154,20 @@ associate() {
 # made goes once it holds nothing else. A line that names another handler by now is the user's
 # later choice, and stays.
 dissociate() {
-  local record=$1 ours="$scheme_type=$2" list target
+  local record=$1 ours="$scheme_type=$2" list target earlier
   [[ -f "$record/list" ]] || return 0
-  list=$(<"$record/list")
+  list=$(<"$record/list") || return 1
   target=$(readlink -f -- "$list") && [[ -f "$target" ]] || return 0
-  list_read "$target" || return 1
+  if ! list_read "$target"; then
+    complain "cannot read $list"
+    return 1
+  fi
   list_find
   ((kt_at >= 0)) && [[ "${kt_lines[kt_at]}" == "$ours" ]] || return 0
   if [[ -f "$record/earlier" ]]; then
-    kt_lines[kt_at]=$(<"$record/earlier")
+    earlier=$(<"$record/earlier") || return 1
+    [[ "$earlier" != "$ours" ]] || return 0
+    kt_lines[kt_at]=$earlier
   else
     kt_lines=("${kt_lines[@]:0:kt_at}" "${kt_lines[@]:kt_at+1}")
     if [[ -f "$record/group" ]] && ((kt_at > 0)) && default_group "${kt_lines[kt_at - 1]}" &&
@@ -127,56 +176,100 @@ dissociate() {
     fi
   fi
   if [[ -f "$record/created" ]] && ((${#kt_lines[@]} == 0)) && [[ "$(stat -c %h -- "$target")" == 1 ]]; then
-    rm -f -- "$target"
-  elif ! list_write "$target"; then
-    fail "cannot write $list"
+    if ! rm -f -- "$target"; then
+      complain "cannot remove $list"
+      return 1
+    fi
+  elif ! list_write "$target" "$record"; then
+    complain "cannot write $list"
     return 1
   fi
 }
 
 # unregister RECORD ENTRY: undoes register for the desktop entry named ENTRY: the association,
-# the copy of the entry, and the MIME cache that register made once it names no application.
+# the copy of the entry, and the MIME cache that register made once it names no application; a
+# MIME cache that is there is refreshed, and none is made. Every step is tried; when one fails,
+# RECORD stays, for an undoing that finishes once the cause is gone.
 unregister() {
-  local record=$1 name=$2 apps
-  dissociate "$record/association" "$name" || return 1
+  local record=$1 name=$2 apps undone=1
+  dissociate "$record/association" "$name" || undone=0
   if [[ -f "$record/apps" ]]; then
     apps=$(<"$record/apps")
-    if [[ -f "$record/copy" && -f "$apps/$name" && ! -L "$apps/$name" ]]; then
-      rm -f -- "$apps/$name"
+    if [[ -f "$record/copy" && -f "$apps/$name" && ! -L "$apps/$name" ]] && ! rm -f -- "$apps/$name"; then
+      complain "cannot remove $apps/$name"
+      undone=0
     fi
-    if [[ -d "$apps" ]]; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
+    if [[ -e "$apps/mimeinfo.cache" ]]; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
     if [[ -f "$record/cache" && -f "$apps/mimeinfo.cache" && ! -L "$apps/mimeinfo.cache" ]] &&
-      ! grep -q '=' "$apps/mimeinfo.cache"; then
-      rm -f -- "$apps/mimeinfo.cache"
+      ! grep -q '=' "$apps/mimeinfo.cache" && ! rm -f -- "$apps/mimeinfo.cache"; then
+      complain "cannot remove $apps/mimeinfo.cache"
+      undone=0
     fi
   fi
-  rm -rf -- "$record"
+  if ((undone)) && ! rm -rf -- "$record"; then
+    complain "cannot remove $record"
+    undone=0
+  fi
+  ((undone))
 }
 
-# register ENTRY APPS LIST RECORD: makes the installed desktop entry ENTRY the handler of theme
-# links where the desktop looks: in the applications folder APPS (a copy, unless ENTRY is there)
-# with its MIME cache refreshed, and in the association list LIST. An earlier registration that
-# RECORD holds is undone first, so that a second run finds the user's own handler again.
+# registered RECORD ENTRY APPS LIST COPY: RECORD holds a registration of the desktop entry named
+# ENTRY that is in place: in the applications folder APPS, with a copy of the entry there when
+# COPY is 1, and in the association list LIST, whose line names the entry.
+registered() {
+  local record=$1 name=$2 apps=$3 list=$4 target
+  [[ -f "$record/apps" && "$(<"$record/apps")" == "$apps" ]] || return 1
+  [[ -f "$record/association/list" && "$(<"$record/association/list")" == "$list" ]] || return 1
+  if (($5)); then
+    [[ -f "$record/copy" && -f "$apps/$name" && ! -L "$apps/$name" ]] || return 1
+  elif [[ -e "$record/copy" ]]; then
+    return 1
+  fi
+  target=$(readlink -f -- "$list") && [[ -f "$target" ]] || return 1
+  list_read "$target" || return 1
+  list_find
+  ((kt_at >= 0)) && [[ "${kt_lines[kt_at]}" == "$scheme_type=$name" ]]
+}
+
+# register ENTRY APPS LIST RECORD CLAIMED: makes the installed desktop entry ENTRY the handler of
+# theme links where the desktop looks: in the applications folder APPS (a copy, unless ENTRY is
+# there) with its MIME cache refreshed, and in the association list LIST (CLAIMED: see associate).
+# A registration that RECORD holds and that is in place stays as it is, but for bringing its copy
+# of the entry up to date; another one is undone first, so that a second run finds the user's own
+# handler again.
 register() {
-  local entry=$1 apps=$2 list=$3 record=$4 name cache_ours=0
+  local entry=$1 apps=$2 list=$3 record=$4 claimed=$5 name copy=0 cache_ours=0 tmp
   name=${entry##*/}
+  [[ "$(realpath -m -- "$apps")" == "$(realpath -m -- "${entry%/*}")" ]] || copy=1
+  if registered "$record" "$name" "$apps" "$list" "$copy"; then
+    ((copy)) && ! cmp -s -- "$entry" "$apps/$name" || return 0
+    tmp=$(mktemp -- "$apps/.$name.XXXXXXXXXX") || return 1
+    if ! { cp -- "$entry" "$tmp" && chmod --reference="$apps/$name" -- "$tmp" &&
+      mv -fT -- "$tmp" "$apps/$name"; }; then
+      rm -f -- "$tmp"
+      complain "cannot write $apps/$name"
+      return 1
+    fi
+    update-desktop-database -q "$apps" 2>/dev/null || true
+    return 0
+  fi
   if [[ -f "$record/cache" && "$(cat -- "$record/apps" 2>/dev/null)" == "$apps" ]]; then
     cache_ours=1
   fi
   unregister "$record" "$name" || return 1
   mkdir -p -- "$record" "$apps" "${list%/*}" || return 1
   printf '%s' "$apps" >"$record/apps" || return 1
-  if [[ "$(realpath -m -- "$apps")" != "$(realpath -m -- "${entry%/*}")" ]]; then
+  if ((copy)); then
     if [[ -e "$apps/$name" || -L "$apps/$name" ]]; then
-      fail "$apps/$name is not ours, so theme links cannot be registered there"
+      complain "$apps/$name is not ours, so theme links cannot be registered there"
       return 1
     fi
+    : >"$record/copy" || return 1
     cp -- "$entry" "$apps/$name" || return 1
-    : >"$record/copy"
   fi
   if ((cache_ours)) || [[ ! -e "$apps/mimeinfo.cache" && ! -L "$apps/mimeinfo.cache" ]]; then
-    : >"$record/cache"
+    : >"$record/cache" || return 1
   fi
   update-desktop-database -q "$apps" 2>/dev/null || true
-  associate "$list" "$name" "$record/association"
+  associate "$list" "$name" "$record/association" "$claimed"
 }

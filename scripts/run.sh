@@ -9,35 +9,69 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=SCRIPTDIR/registration.sh
 source "$root/scripts/registration.sh"
 
-# The install list that CMake writes, and scripts/uninstall.sh reads, cannot hold a path with a
-# ";" (its separator), a line break or a backslash (which CMake reads as a folder separator): an
-# install there would list other files than it made.
+# plain_path LABEL PATH CONSEQUENCE [WHY]: the absolute PATH into kt_path without repeated slashes,
+# "." parts or a final slash ("" for the root), so that the install's lists spell it as the paths
+# compared with them do. Refused, with a complaint that LABEL holds it, why (WHY, if given) and
+# CONSEQUENCE: a ".." part, which climbs elsewhere than it seems behind a link, and a character
+# that CMake's install list (";", a backslash, a line break) or a desktop entry (a control
+# character) cannot hold.
+plain_path() {
+  local label=$1 path=$2 consequence=$3 what='' why="CMake's install list cannot hold" part
+  local -a parts
+  case "$path" in
+    *';'*) what='";"' ;;
+    *\\*) what='"\"' ;;
+    *$'\n'*) what='a line break' ;;
+    *$'\t'*) what='a tab' why='a desktop entry cannot hold' ;;
+    *[$'\001'-$'\037'$'\177']*) what='a control character' why='a desktop entry cannot hold' ;;
+  esac
+  if [[ -n "$what" ]]; then
+    complain "$label holds $what, which ${4:-$why}; $consequence"
+    return 1
+  fi
+  kt_path=''
+  IFS=/ read -r -a parts <<<"$path"
+  for part in "${parts[@]}"; do
+    case "$part" in
+      '' | .) ;;
+      ..)
+        complain "$label has a \"..\" part, which may climb elsewhere than it seems; $consequence"
+        return 1
+        ;;
+      *) kt_path+="/$part" ;;
+    esac
+  done
+}
+
+# The home folder and the XDG folders, made plain, or refused by name before anything is
+# installed when the install's lists or its desktop entry could not name them as they are.
 if [[ "$HOME" != /* ]]; then
   echo "run.sh: HOME is not an absolute path: $HOME" >&2
   exit 1
 fi
-for char in ';' $'\n' $'\\'; do
-  if [[ "$HOME" == *"$char"* ]]; then
-    what="\"$char\""
-    [[ "$char" != $'\n' ]] || what="a line break"
-    echo "run.sh: the home folder's path holds $what, which CMake's install list cannot hold; nothing is installed into $HOME" >&2
-    exit 1
-  fi
-done
+consequence="nothing is installed into $HOME"
+plain_path "the home folder's path" "$HOME" "$consequence" || exit 1
+home=$kt_path
+xdg_folder XDG_DATA_HOME "$home/.local/share"
+plain_path XDG_DATA_HOME "$kt_path" "$consequence" "the home folder's path may not hold either" || exit 1
+data_home=$kt_path
+xdg_folder XDG_CONFIG_HOME "$home/.config"
+plain_path XDG_CONFIG_HOME "$kt_path" "$consequence" "the home folder's path may not hold either" ||
+  exit 1
+config_home=$kt_path
 
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" release
 
-prefix="$HOME/.local"
+prefix="$home/.local"
 log="$root/build/install.log"
 id=$(tr -d '[:space:]' <"$root/config/identifier")
 own="$prefix/share/$id"
-# Where the desktop looks for applications and for the user's associations; a relative setting
-# counts as none.
-data_home=${XDG_DATA_HOME:-}
-[[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
-config_home=${XDG_CONFIG_HOME:-}
-[[ "$config_home" == /* ]] || config_home="$HOME/.config"
+# A line that names the entry already, found where no earlier registration was undone, is this
+# application's when an earlier install without a record of its registration wrote it, and the
+# user's own otherwise.
+claimed=0
+if [[ -f "$own/install_manifest.txt" && ! -d "$own/registration" ]]; then claimed=1; fi
 apps="$data_home/applications"
 # install_into PREFIX [DESTDIR]: installs the release build into PREFIX (under DESTDIR, if given).
 install_into() {
@@ -80,7 +114,7 @@ rm -rf -- "$stage" "$made"
 entry="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$entry"
 list="$config_home/mimeapps.list"
-register "$entry" "$apps" "$list" "$own/registration" || exit 1
+register "$entry" "$apps" "$list" "$own/registration" "$claimed" || exit 1
 # The desktop's own answer, from the settings that the browsers which open theme links read.
 answer=$(LC_ALL=C gio mime "$scheme_type" 2>&1 | grep -m 1 -i 'default application') || true
 case "$answer" in

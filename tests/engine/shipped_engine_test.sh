@@ -9,13 +9,15 @@ scripts="$engine/scripts"
 # shellcheck source=SCRIPTDIR/../support/checks.sh
 source "$root/tests/support/checks.sh"
 
-# run SCRIPT ARGS...: runs a script like the application does; sets out, err and status.
+# run SCRIPT ARGS...: runs a script like the application does; sets out, err and status. The
+# command in the array "wrap", when there is one, runs it.
+wrap=()
 run() {
   local script=$1
   shift
   local err_file
   err_file=$(mktemp)
-  out=$(/bin/bash "$scripts/$script" "$@" </dev/null 2>"$err_file")
+  out=$("${wrap[@]}" /bin/bash "$scripts/$script" "$@" </dev/null 2>"$err_file")
   status=$?
   err=$(<"$err_file")
   rm -f "$err_file"
@@ -114,6 +116,38 @@ run load-image-theme-macos.sh --file "$HOME/missing.png" --name x "${image_args[
 check "a missing image fails" test "$status" -eq 1
 run load-image-theme-macos.sh --file "$image" --name
 check "an option without its value is a usage error" test "$status" -eq 2
+
+# An apply that cannot write the document (a mount of the document over itself, in a mount
+# namespace of its own, makes it the rename's busy target) fails, and the theme shown keeps its
+# document and its image, whether the new image has the type of the shown one or another.
+# shellcheck disable=SC2016 # expanded by the inner shell
+mount_over=(unshare --mount --propagation private sh -c 'mount --bind "$1" "$1" && shift && exec "$@"' sh)
+for other in "$engine/presets/paper-morning/background.jpg" "$engine/presets/midnight-ink/background.png"; do
+  fresh_home
+  run load-image-theme-macos.sh --file "$image" --name Shown "${image_args[@]}"
+  cp "$document" "$HOME/document.before"
+  shown=$(ls -A "$(dirname "$document")")
+  wrap=("${mount_over[@]}" "$document")
+  run load-image-theme-macos.sh --file "$other" --name Other "${image_args[@]}"
+  wrap=()
+  what="an apply of a ${other##*.} image that cannot write the document"
+  check "$what fails (status $status)" test "$status" -eq 1
+  check "$what keeps the document" cmp -s "$HOME/document.before" "$document"
+  check "$what keeps the image that the document names" \
+    cmp -s "$image" "$(dirname "$document")/background.png"
+  check "$what leaves nothing else: $(ls -A "$(dirname "$document")")" \
+    test "$(ls -A "$(dirname "$document")")" = "$shown"
+done
+
+# The staged image has the mode of the image itself, also when it is given through a link.
+fresh_home
+cp "$image" "$HOME/private.png"
+chmod 600 "$HOME/private.png"
+ln -s private.png "$HOME/link.png"
+run load-image-theme-macos.sh --file "$HOME/link.png" --name Private "${image_args[@]}"
+staged_mode=$(stat -c %a "$(dirname "$document")/background.png")
+check "an image of mode 600 given through a link is staged with mode 600 (mode $staged_mode)" \
+  test "$staged_mode" = 600
 
 # Presets.
 for preset in "$engine"/presets/*/; do
@@ -283,6 +317,40 @@ plant_home
 mkdir "$host_state"
 run restore-nimbrel-skin-macos.sh --restore-base-theme
 check "restore fails with an empty folder at the state file" test "$status" -eq 1
+
+# A folder that stands at the installed copy's name again once the install has removed the old
+# copy (its "rm" puts one back there) is replaced when it is empty; one that holds anything makes
+# the install fail, and keeps what it holds.
+for again in empty holding; do
+  plant_home
+  set_host false inactive
+  mkdir "$HOME/bin"
+  cat >"$HOME/bin/rm" <<'EOF'
+#!/bin/bash
+/bin/rm "$@" || exit
+if [[ "${!#}" == "$KT_AGAIN" ]]; then
+  mkdir "$KT_AGAIN"
+  if [[ -n "$KT_HOLD" ]]; then : >"$KT_AGAIN/kept"; fi
+fi
+EOF
+  chmod +x "$HOME/bin/rm"
+  hold=''
+  [[ "$again" == empty ]] || hold=1
+  wrap=(env PATH="$HOME/bin:$PATH" KT_AGAIN="$HOME/$host_rel/kestro-nimbrel-skin-studio" KT_HOLD="$hold")
+  run install-nimbrel-skin-macos.sh --no-launchers --no-launch
+  wrap=()
+  installed="$HOME/$host_rel/kestro-nimbrel-skin-studio"
+  if [[ "$again" == empty ]]; then
+    check "install replaces an empty folder put at its copy's name (status $status)" \
+      test "$status" -eq 0 -a -f "$installed/VERSION"
+  else
+    check "install fails with a folder holding a file put at its copy's name (status $status)" \
+      test "$status" -eq 1
+    check "that folder keeps only its file" test "$(ls -A "$installed")" = kept
+  fi
+  check "install leaves no copy of its own behind ($again)" \
+    test -z "$(find "$HOME/.kestro" -mindepth 1 -maxdepth 1 -name '.*')"
+done
 
 # Without a home directory there is no host state to find.
 HOME='' run status-nimbrel-skin-macos.sh --json

@@ -33,14 +33,15 @@ holds() { cmp -s <(printf '%s' "$1") "$list"; }
 try() {
   printf '%s' "$2" >"$list"
   chmod 640 "$list"
-  check "[$1] registers" register "$entry" "$apps" "$list" "$record"
+  chown 1234:5678 "$list"
+  check "[$1] registers" register "$entry" "$apps" "$list" "$record" 0
   check "[$1] changes one line: $(cat -A "$list")" holds "$3"
   check "[$1] GLib names the entry: $(handler)" is_handler
-  check "[$1] registers again" register "$entry" "$apps" "$list" "$record"
+  check "[$1] registers again" register "$entry" "$apps" "$list" "$record" 0
   check "[$1] the same bytes after the second time: $(cat -A "$list")" holds "$3"
   check "[$1] unregisters" unregister "$record" "$name"
   check "[$1] gives back the list: $(cat -A "$list")" holds "$2"
-  check "[$1] with its mode" [ "$(stat -c %a "$list")" == 640 ]
+  check "[$1] with its mode and owner" [ "$(stat -c %a:%u:%g "$list")" == 640:1234:5678 ]
 }
 
 da='[Default Applications]'
@@ -60,20 +61,30 @@ try "the key twice in a repeated group, spaced" \
   "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n  x-scheme-handler/veruriruraz = b\\s;;c.desktop;\ntext/x-empty=\n' \
   "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n'"$ours"$'\ntext/x-empty=\n'
 
+# A line that names the entry already is the user's own, and stays; unless an install that kept no
+# record of its registration wrote it (claimed).
+for claimed in 0 1; do
+  printf '%s\n' "$da" "$ours" >"$list"
+  register "$entry" "$apps" "$list" "$record" "$claimed"
+  check "[ours already, claimed $claimed] unregisters" unregister "$record" "$name"
+  if ((claimed)); then expected="$da"$'\n'; else expected="$da"$'\n'"$ours"$'\n'; fi
+  check "[ours already, claimed $claimed] the list: $(cat -A "$list")" holds "$expected"
+done
+
 # A list that the registration made goes with it, unless the user has written into it since.
 rm -f "$list"
-check "[made] registers" register "$entry" "$apps" "$list" "$record"
+check "[made] registers" register "$entry" "$apps" "$list" "$record" 0
 check "[made] a list with the group and the line" holds "$da"$'\n'"$ours"$'\n'
 check "[made] unregisters" unregister "$record" "$name"
 check "[made] the list is gone" test ! -e "$list"
-register "$entry" "$apps" "$list" "$record"
+register "$entry" "$apps" "$list" "$record" 0
 printf 'text/plain=a.desktop\n' >>"$list"
 check "[made, then written] unregisters" unregister "$record" "$name"
 check "[made, then written] the user's line stays: $(cat -A "$list")" holds "$da"$'\ntext/plain=a.desktop\n'
 
 # A handler that the user chose after the registration stays the user's.
 printf '%s\n' "$da" 'x-scheme-handler/veruriruraz=old.desktop' >"$list"
-register "$entry" "$apps" "$list" "$record"
+register "$entry" "$apps" "$list" "$record" 0
 sed -i "s|^$ours\$|x-scheme-handler/veruriruraz=newer.desktop|" "$list"
 check "[chosen since] unregisters" unregister "$record" "$name"
 check "[chosen since] the later choice stays" holds "$da"$'\nx-scheme-handler/veruriruraz=newer.desktop\n'
@@ -81,7 +92,7 @@ check "[chosen since] the later choice stays" holds "$da"$'\nx-scheme-handler/ve
 # A list that is not a file is not written, and the registration says so.
 rm -f "$list"
 mkdir "$list"
-refused() { ! register "$entry" "$apps" "$list" "$record" 2>/dev/null; }
+refused() { ! register "$entry" "$apps" "$list" "$record" 0 2>/dev/null; }
 check "[not a file] the registration fails" refused
 rmdir "$list"
 

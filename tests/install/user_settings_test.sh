@@ -69,9 +69,9 @@ check "[kde] uninstall.sh succeeds" run_as_user bash "$root/scripts/uninstall.sh
 check "[kde] the user's handler stays" test -f "$home/.local/share/applications/other-theme-tool.desktop"
 check "[kde] the list that the run command made is gone" test ! -e "$home/.config/mimeapps.list"
 
-# Homes whose paths CMake's install list cannot hold: the run command refuses them by name before
-# it installs anything.
-for name in 'semi;colon' 'back\slash' $'line\nbreak'; do
+# Homes whose paths CMake's install list or a desktop entry cannot hold: the run command refuses
+# them by name before it installs anything.
+for name in 'semi;colon' 'back\slash' $'line\nbreak' $'tabs\tthere'; do
   home="$tmp/refused/$name"
   mkdir -p "$home"
   ls -A "$tmp/refused" >"$tmp/beside.before"
@@ -80,11 +80,48 @@ for name in 'semi;colon' 'back\slash' $'line\nbreak'; do
   check "[$name] run.sh ends with status 1 (status $status)" test "$status" -eq 1
   char="\"${name:4:1}\""
   [[ "$char" == $'"\n"' ]] && char='a line break'
+  [[ "$char" == $'"\t"' ]] && char='a tab'
   check "[$name] it names the character: $out" grep -qF "holds $char" <<<"$out"
   check "[$name] nothing is made in the home: $(ls -A "$home")" test -z "$(ls -A "$home")"
   check "[$name] nor beside it" cmp -s "$tmp/beside.before" <(ls -A "$tmp/refused")
   rm -rf "$tmp/refused"
 done
+
+# XDG folders and homes that the install's lists would not name as they are: a folder setting
+# with a character that a home may not hold, and a home with a ".." part, are refused before
+# anything is installed, and the user's empty folders stay; a home and a folder setting with "."
+# parts and doubled slashes are made plain, and the uninstall leaves nothing of the install.
+home="$tmp/odd home"
+mkdir -p "$home/.config" "$home/Public"
+for setting in "XDG_CONFIG_HOME=$home/.config"$'\n'"$home/Public" "XDG_DATA_HOME=$home/my"$'\t'data \
+  "HOME=$home/../odd home"; do
+  find "$home" | LC_ALL=C sort >"$tmp/home.before"
+  out=$(run_as_user env "$setting" bash "$root/scripts/run.sh" 2>&1)
+  status=$?
+  check "[${setting%%=*}] run.sh refuses $(printf %q "${setting#*=}") (status $status)" test "$status" -eq 1
+  check "[${setting%%=*}] and names the setting: $out" grep -qE "^run.sh: (${setting%%=*}|the home folder's path) (holds|has)" <<<"$out"
+  check "[${setting%%=*}] nothing is made, and the user's folders stay: $(find "$home")" \
+    cmp -s "$tmp/home.before" <(find "$home" | LC_ALL=C sort)
+done
+find "$home" | LC_ALL=C sort >"$tmp/home.before"
+dotted=(HOME="$home/./" XDG_CONFIG_HOME="$home//.config/." XDG_DATA_HOME="$home/./.local//share")
+check "[dots] run.sh succeeds" run_as_user env "${dotted[@]}" bash "$root/scripts/run.sh"
+check "[dots] the entry is the default handler of theme links: $(handler "${dotted[@]}")" \
+  is_handler "${dotted[@]}"
+rm -rf "$home/.local/share/kestro-theme" "$home/.cache"
+check "[dots] uninstall.sh succeeds" run_as_user env "${dotted[@]}" bash "$root/scripts/uninstall.sh"
+check "[dots] nothing of the install is left: $(find "$home")" \
+  cmp -s "$tmp/home.before" <(find "$home" | LC_ALL=C sort)
+
+# A list that names the entry before any run (the user's own setting): the uninstall leaves it so.
+home="$tmp/own line"
+mkdir -p "$home/.config"
+printf '[Default Applications]\nx-scheme-handler/veruriruraz=%s.desktop\n' "$identifier" \
+  >"$home/.config/mimeapps.list"
+cp "$home/.config/mimeapps.list" "$tmp/own.before"
+check "[own line] run.sh succeeds" run_as_user bash "$root/scripts/run.sh"
+check "[own line] uninstall.sh succeeds" run_as_user bash "$root/scripts/uninstall.sh"
+check "[own line] the user's list is as it was" cmp "$tmp/own.before" "$home/.config/mimeapps.list"
 
 # An install list as CMake wrote it for a home whose path holds ";", with a sound line and one
 # that leaves the prefix: the uninstall removes only what is inside the prefix, refuses the rest by

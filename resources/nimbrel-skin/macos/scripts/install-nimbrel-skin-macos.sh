@@ -23,8 +23,8 @@ fi
 
 mkdir -p "$host_dir"
 # The copy is made in a new folder of its own beside the installed copy, which then takes the
-# installed copy's name; a folder that stands at that name again by then makes the install fail
-# instead of receiving the copy.
+# installed copy's name. A folder that stands at that name again by then is replaced when it is
+# empty; one that holds anything makes the install fail instead of receiving the copy.
 staging=$(mktemp -d -- "$host_dir/.kestro-nimbrel-skin-studio.XXXXXXXXXX") ||
   fail "Could not install Nimbrel Skin in $installed_root."
 if ! { chmod -- "$(default_mode 777)" "$staging" &&

@@ -49,6 +49,7 @@ doc_name=$name doc_appearance=$appearance doc_safe_area=$safe_area doc_task_mode
 doc_focus_x=$focus_x doc_focus_y=$focus_y
 default_colors "$appearance"
 write_document
+place_image
 
 if [[ "$apply" == true ]]; then
   state_staged=

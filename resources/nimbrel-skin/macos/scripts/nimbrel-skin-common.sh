@@ -74,19 +74,30 @@ default_mode() {
   printf '%o' $((8#$1 & ~8#$(umask)))
 }
 
+# file_beside TARGET MODE COMMAND...: what COMMAND prints, in a new file of mode MODE beside
+# TARGET, whose path goes into new_file. The new file never has a name that already exists, so
+# nothing planted in the folder is written through; a failure leaves nothing behind.
+file_beside() {
+  local target=$1 mode=$2
+  shift 2
+  new_file=$(mktemp -- "$(dirname -- "$target")/.$(basename -- "$target").XXXXXXXXXX") ||
+    fail "Could not write $target."
+  if ! { "$@" >"$new_file" && chmod -- "$mode" "$new_file"; }; then
+    rm -f -- "$new_file"
+    fail "Could not write $target."
+  fi
+}
+
 # replace_file TARGET MODE COMMAND...: replaces TARGET whole with what COMMAND prints. The text
-# goes to a new file beside TARGET, which then takes TARGET's name in one rename: a reader sees the
-# old file or the new one, never half of it. The new file never has a name that already exists, so
-# nothing planted in the folder is written through; and the rename takes the name itself, so a link
-# at TARGET is replaced, never followed, and a folder there makes the write fail instead of
+# goes to a new file beside TARGET (file_beside), which then takes TARGET's name in one rename: a
+# reader sees the old file or the new one, never half of it. The rename takes the name itself, so
+# a link at TARGET is replaced, never followed, and a folder there makes the write fail instead of
 # receiving the file.
 replace_file() {
-  local target=$1 mode=$2 tmp
-  shift 2
-  tmp=$(mktemp -- "$(dirname -- "$target")/.$(basename -- "$target").XXXXXXXXXX") ||
-    fail "Could not write $target."
-  if ! { "$@" >"$tmp" && chmod -- "$mode" "$tmp" && mv -fT -- "$tmp" "$target"; }; then
-    rm -f -- "$tmp"
+  local target=$1
+  file_beside "$@"
+  if ! mv -fT -- "$new_file" "$target"; then
+    rm -f -- "$new_file"
     fail "Could not write $target."
   fi
 }
@@ -179,9 +190,11 @@ default_colors() {
   esac
 }
 
-# Copies an image into the theme directory as "background.EXT"; sets doc_image.
+# stage_image SOURCE: copies an image into the theme directory under a new name, which
+# place_image changes to "background.EXT" once the active-theme document names it; sets doc_image.
+# Until then the theme shown keeps its document and its image, also when the apply fails.
 stage_image() {
-  local source=$1 extension
+  local source=$1 extension mode
   [[ -f "$source" ]] || fail "Image file not found: $source"
   extension=${source##*.}
   extension=${extension,,}
@@ -191,14 +204,26 @@ stage_image() {
     *) fail "Unsupported image type: $source" ;;
   esac
   mkdir -p "$theme_dir"
-  local staged="$theme_dir/background.$extension" old mode
-  # The copy gets the image's permissions as a plain copy would, so that the staged image is
-  # readable by no more users than its source.
-  mode=$(stat -c %a -- "$source")
-  printf -v mode '%o' $((8#$mode & 8#777 & ~8#$(umask)))
-  replace_file "$staged" "$mode" cat -- "$source"
-  for old in "$theme_dir"/background.*; do
-    if [[ "$old" != "$staged" ]]; then rm -f -- "$old"; fi
-  done
   doc_image="background.$extension"
+  # A folder at that name would refuse the image only once the document names it.
+  if [[ -d "$theme_dir/$doc_image" && ! -L "$theme_dir/$doc_image" ]]; then
+    fail "Could not write $theme_dir/$doc_image."
+  fi
+  # The copy gets the permissions of the image itself (not of a link to it) as a plain copy
+  # would, so that the staged image is readable by no more users than its source.
+  mode=$(stat -L -c %a -- "$source")
+  printf -v mode '%o' $((8#$mode & 8#777 & ~8#$(umask)))
+  file_beside "$theme_dir/$doc_image" "$mode" cat -- "$source"
+  staged_image=$new_file
+  trap 'rm -f -- "$staged_image"' EXIT
+}
+
+# place_image: after write_document, the image that stage_image staged takes the name that the
+# document gives it, and the images of earlier themes go.
+place_image() {
+  local image="$theme_dir/$doc_image" old
+  mv -fT -- "$staged_image" "$image" || fail "Could not write $image."
+  for old in "$theme_dir"/background.*; do
+    if [[ "$old" != "$image" ]]; then rm -f -- "$old"; fi
+  done
 }

@@ -40,6 +40,7 @@ for color in background panel accent text muted line; do
   if [[ "$value" =~ ^#[0-9a-fA-F]{6}$ ]]; then printf -v "doc_$color" '%s' "$value"; fi
 done
 write_document
+place_image
 
 state_staged=
 start_themed_session "$name"
