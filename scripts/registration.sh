@@ -31,6 +31,9 @@ list_read() {
   [[ -z "$(tail -c 1 -- "$1")" ]] || kt_open=1
 }
 
+# new_file_mode: the mode that a file made here gets, for a file that mktemp made private.
+new_file_mode() { printf '%o' $((8#666 & ~8#$(umask))); }
+
 # list_write FILE RECORD: kt_lines into FILE, a list's own file (not a link to it), so that a write
 # that fails leaves FILE as it was. The text is written out in full into a new file beside FILE,
 # which then takes FILE's name with its mode and owner: a link to FILE stays a link, to the new
@@ -55,7 +58,7 @@ list_write() {
       rm -f -- "$tmp"
       return 1
     fi
-  elif ! chmod -- "$(printf '%o' $((8#666 & ~8#$(umask))))" "$tmp"; then
+  elif ! chmod -- "$(new_file_mode)" "$tmp"; then
     rm -f -- "$tmp"
     return 1
   fi
@@ -75,6 +78,19 @@ list_write() {
     return 1
   fi
   rm -f -- "$kept"
+}
+
+# list_recover RECORD: a write in place that was cut off before it ended (the process killed) left
+# the list's earlier text in RECORD: it goes back before anything reads the list again.
+list_recover() {
+  local record=$1 list target
+  [[ -f "$record/list.before" ]] || return 0
+  list=$(<"$record/list") && target=$(readlink -f -- "$list") || return 1
+  if ! cat -- "$record/list.before" >"$target"; then
+    complain "cannot write $list; its earlier text is in $record/list.before"
+    return 1
+  fi
+  rm -f -- "$record/list.before"
 }
 
 # default_group LINE: LINE is the header of a [Default Applications] group.
@@ -156,6 +172,7 @@ associate() {
 dissociate() {
   local record=$1 ours="$scheme_type=$2" list target earlier
   [[ -f "$record/list" ]] || return 0
+  list_recover "$record" || return 1
   list=$(<"$record/list") || return 1
   target=$(readlink -f -- "$list") && [[ -f "$target" ]] || return 0
   if ! list_read "$target"; then
@@ -241,6 +258,7 @@ register() {
   local entry=$1 apps=$2 list=$3 record=$4 claimed=$5 name copy=0 cache_ours=0 tmp
   name=${entry##*/}
   [[ "$(realpath -m -- "$apps")" == "$(realpath -m -- "${entry%/*}")" ]] || copy=1
+  list_recover "$record/association" || return 1
   if registered "$record" "$name" "$apps" "$list" "$copy"; then
     ((copy)) && ! cmp -s -- "$entry" "$apps/$name" || return 0
     tmp=$(mktemp -- "$apps/.$name.XXXXXXXXXX") || return 1

@@ -104,10 +104,22 @@ done >>"$made"
 install_into "$prefix"
 app="$prefix/bin/kestro-theme"
 # The lists of installed files and of the folders made for them stay with the installation, for
-# scripts/uninstall.sh, with the prefix that the list's paths begin with.
-cp "$root/build/release/install_manifest.txt" "$own/install_manifest.txt"
-printf '%s' "$prefix" >"$own/install_prefix"
-sort -u "$made" >"$own/install_folders.txt"
+# scripts/uninstall.sh, with the prefix that the list's paths begin with. Each is written beside
+# and then renamed, so that a full disk leaves an earlier list whole.
+keep_list() {
+  local tmp
+  tmp=$(mktemp -- "$1.XXXXXXXXXX") || return 1
+  if ! { cat >"$tmp" && chmod -- "$(new_file_mode)" "$tmp" &&
+    mv -fT -- "$tmp" "$1"; }; then
+    rm -f -- "$tmp"
+    echo "run.sh: cannot write $1" >&2
+    return 1
+  fi
+}
+keep_list "$own/install_manifest.txt" <"$root/build/release/install_manifest.txt" || exit 1
+printf '%s' "$prefix" | keep_list "$own/install_prefix" || exit 1
+sort -u -o "$made" -- "$made"
+keep_list "$own/install_folders.txt" <"$made" || exit 1
 rm -rf -- "$stage" "$made"
 
 # Theme links open the application through its desktop entry, named by the identifier.

@@ -89,6 +89,29 @@ sed -i "s|^$ours\$|x-scheme-handler/veruriruraz=newer.desktop|" "$list"
 check "[chosen since] unregisters" unregister "$record" "$name"
 check "[chosen since] the later choice stays" holds "$da"$'\nx-scheme-handler/veruriruraz=newer.desktop\n'
 
+# A list with a second name is written in place; a write cut off there (the process killed) left
+# the earlier text in the record, and the next registration or undoing puts it back first.
+before=$'[Added Associations]\ntext/plain=a.desktop;\n'
+for cut in registering undoing; do
+  printf '%s' "$before" >"$list"
+  ln -f "$list" "$tmp/second-name"
+  register "$entry" "$apps" "$list" "$record" 0
+  if [[ "$cut" == registering ]]; then
+    printf '%s' "$before" >"$record/association/list.before"
+    truncate -s 5 "$list"
+    check "[cut off while $cut] registers" register "$entry" "$apps" "$list" "$record" 0
+    check "[cut off while $cut] the earlier text with the line: $(cat -A "$list")" \
+      holds "$before$da"$'\n'"$ours"$'\n'
+  else
+    cp "$list" "$record/association/list.before"
+    truncate -s 5 "$list"
+  fi
+  check "[cut off while $cut] unregisters" unregister "$record" "$name"
+  check "[cut off while $cut] gives back the list: $(cat -A "$list")" holds "$before"
+  check "[cut off while $cut] through its second name" cmp -s "$list" "$tmp/second-name"
+  rm -f "$tmp/second-name"
+done
+
 # A list that is not a file is not written, and the registration says so.
 rm -f "$list"
 mkdir "$list"
