@@ -10,6 +10,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By, until } from "selenium-webdriver";
 import { dateInOrder, plantWebTheme, runHarness } from "../../bench/cold_start/library.mjs";
+// The page's own palette generator: Node strips its types.
 import { generatePalette } from "../../web/src/studio/palette.ts";
 import { screenshot, startApp, startDriver } from "./driver.mjs";
 
@@ -53,7 +54,12 @@ const local = (name, picture, accent, extra = {}) => {
 const themes = join(dataDir, "themes");
 mkdirSync(themes, { recursive: true });
 plantWebTheme(themes, { id: "aurora-night", name: "Aurora Night", ...art("starlight-journey") });
-plantWebTheme(themes, { id: "harbour-morning", name: "Harbour Morning", ...art("pirate-ocean"), appearance: "light" });
+plantWebTheme(themes, {
+  id: "harbour-morning",
+  name: "Harbour Morning",
+  ...art("pirate-ocean"),
+  appearance: "light",
+});
 const [older, newer, rooftop] = runHarness({
   home,
   harness,
@@ -81,6 +87,8 @@ try {
   }
   const button = (text) => driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
   const rail = (name) => driver.findElement(By.css(`aside.icon-rail button[aria-label="${name}"]`));
+  // Asks the document itself, which no redrawing of the page trips up.
+  const shows = (condition) => driver.wait(() => driver.executeScript(`return ${condition}`), PATIENCE);
   // No hover or focus marks in the pictures, nor a tooltip still fading out: the pointer rests on
   // the empty middle of the rail.
   const shoot = async (name) => {
@@ -89,31 +97,26 @@ try {
     // already is would not take it off the button clicked last.
     const y = Math.round(window.height / 2);
     await driver.actions().move({ x: 8, y: y - 1 }).move({ x: 8, y }).perform();
-    await driver.wait(
-      () =>
-        driver.executeScript(`return document.getAnimations().every((a) =>
-          a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity)`),
-      PATIENCE,
-    );
+    await shows(`document.getAnimations().every((a) =>
+      a.playState !== "running" || a.effect?.getComputedTiming().iterations === Infinity)`);
     await screenshot(driver, join(out, `${name}.png`));
   };
 
   await rail("设置").click();
   await button("深色模式").click();
-  await driver.wait(
-    until.elementTextIs(driver.findElement(By.css(".settings-grid-new .setting-card:nth-child(2) p")),
-      "引擎已安装，可以安全应用本地主题。"),
-    PATIENCE,
-  );
+  await shows(`document.querySelector(".settings-grid-new .setting-card:nth-child(2) p")?.textContent ===
+    "引擎已安装，可以安全应用本地主题。"`);
   await shoot("settings");
 
+  // Four families, their covers read and their apply buttons enabled.
   await rail("我的主题").click();
-  await driver.wait(async () => (await driver.findElements(By.css(".library-grid .library-artwork img"))).length >= 4, PATIENCE);
-  await driver.wait(until.elementIsEnabled(button("应用")), PATIENCE);
+  const covers = ".library-page > .library-grid .library-artwork img";
+  await shows(`[...document.querySelectorAll('${covers}')].filter((image) => image.complete).length === 4 &&
+    !document.querySelector(".library-card-actions .primary-button").disabled`);
   await shoot("library");
 
   await driver.findElement(By.css(`article[data-theme-id="${newer.id}"] .library-artwork`)).click();
-  await driver.wait(until.elementLocated(By.xpath('//button[contains(@class, "image-picker") and contains(., "替换图片")]')), PATIENCE);
+  await shows(`document.querySelector(".image-picker")?.textContent.includes("替换图片")`);
   await driver.findElement(By.css('button[aria-label="关闭提示"]')).click();
   await shoot("studio");
 } finally {
