@@ -60,7 +60,7 @@ plantWebTheme(themes, {
   ...art("pirate-ocean"),
   appearance: "light",
 });
-const [older, newer, rooftop] = runHarness({
+const [older, newer, rooftop, engine] = runHarness({
   home,
   harness,
   resources,
@@ -75,6 +75,7 @@ const [older, newer, rooftop] = runHarness({
     { cmd: "install_engine", args: {} },
   ],
 });
+if (!engine.success) throw new Error(`the engine was not installed: ${engine.message}`);
 dateInOrder(themes, [newer.id, older.id, "aurora-night", "harbour-morning", rooftop.id]);
 
 const webDriver = await startDriver();
