@@ -125,6 +125,35 @@ export function plantWebTheme(themes, { id, name, png, width = WIDTH, height = H
 }
 
 /**
+ * Runs the IPC harness `harness` with the resource directory `resources` on the home `home`:
+ * `calls` ({cmd, args} each) in one run; answers what each call resolved to, in the calls' order.
+ */
+export function runHarness({ home, harness, resources, calls }) {
+  const run = spawnSync(harness, ["--resources", resources], {
+    input: calls.map((call) => `${JSON.stringify(call)}\n`).join(""),
+    env: { ...process.env, HOME: home },
+    maxBuffer: 1 << 26,
+  });
+  if (run.status !== 0) throw new Error(`the IPC harness failed: ${run.stderr}`);
+  const answers = [];
+  for (const line of run.stdout.toString().split("\n").filter(Boolean)) {
+    const answer = JSON.parse(line);
+    if (answer.resolve === undefined) throw new Error(`${calls[answer.id - 1].cmd} failed: ${line}`);
+    answers[answer.id - 1] = answer.resolve;
+  }
+  return answers;
+}
+
+/**
+ * Dates the theme folders of `ids` in the library directory `themes` one minute apart, the first
+ * the newest, so that the library lists them in this order.
+ */
+export function dateInOrder(themes, ids) {
+  const now = Date.now() / 1000;
+  ids.forEach((id, i) => utimesSync(join(themes, id), now - 60 * i, now - 60 * i));
+}
+
+/**
  * Plants `count` themes into the library of `home` (its application data directory `dataDir`)
  * through the IPC harness `harness` run with the resource directory `resources`.
  */
@@ -132,12 +161,12 @@ export function plantLibrary({ home, dataDir, harness, resources, count = 50 }) 
   const themes = join(dataDir, "themes");
   mkdirSync(themes, { recursive: true });
   const order = []; // theme ids, index = position in the list (0 = newest)
-  const lines = [];
+  const calls = [];
   const localAt = [];
   for (let i = 0; i < count; i += 1) {
     const png = gradientPng(i + 1);
     if (i % 2 === 0) {
-      lines.push(JSON.stringify({ cmd: "save_local_theme", args: { draft: draft(i), imageBytes: [...png] } }));
+      calls.push({ cmd: "save_local_theme", args: { draft: draft(i), imageBytes: [...png] } });
       localAt.push(i);
       order.push(null);
     } else {
@@ -146,19 +175,9 @@ export function plantLibrary({ home, dataDir, harness, resources, count = 50 }) 
       order.push(id);
     }
   }
-  const run = spawnSync(harness, ["--resources", resources], {
-    input: `${lines.join("\n")}\n`,
-    env: { ...process.env, HOME: home },
-    maxBuffer: 1 << 26,
+  runHarness({ home, harness, resources, calls }).forEach((saved, k) => {
+    order[localAt[k]] = saved.id;
   });
-  if (run.status !== 0) throw new Error(`the IPC harness failed: ${run.stderr}`);
-  for (const line of run.stdout.toString().trim().split("\n")) {
-    const answer = JSON.parse(line);
-    if (answer.resolve === undefined) throw new Error(`a local save failed: ${line}`);
-    order[localAt[answer.id - 1]] = answer.resolve.id;
-  }
-  // One minute apart, the first the newest, so the library's order is the order above.
-  const now = Date.now() / 1000;
-  order.forEach((id, i) => utimesSync(join(themes, id), now - 60 * i, now - 60 * i));
+  dateInOrder(themes, order);
   return order;
 }

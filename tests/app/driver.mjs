@@ -2,6 +2,7 @@
 // and calls through the page's script bridge.
 import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
+import { writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver, error } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
@@ -101,3 +102,15 @@ export const invoke = (driver, cmd, args) =>
     cmd,
     args,
   );
+
+/**
+ * Saves a PNG screenshot of the window's page to `file` once the page's images are decoded and two
+ * frames have been drawn, so that it shows what was just done (the sanitizer build draws slowly).
+ */
+export const screenshot = async (driver, file) => {
+  await driver.executeAsyncScript(`
+    const done = arguments[0];
+    Promise.all([...document.images].map((image) => image.decode().catch(() => undefined))).then(() =>
+      requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
+  writeFileSync(file, await driver.takeScreenshot(), "base64");
+};

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By, until } from "selenium-webdriver";
-import { startApp, startDriver } from "./driver.mjs";
+import { screenshot as saveScreenshot, startApp, startDriver } from "./driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");
@@ -83,15 +83,7 @@ const waitUntilIdle = () =>
 
 const engineLine = () => driver.findElement(By.css(".settings-grid-new .setting-card:nth-child(2) p")).getText();
 
-// After the page's images are decoded and two frames have been drawn, so that the picture shows
-// the look just chosen (the sanitizer build draws slowly).
-const screenshot = async (name) => {
-  await driver.executeAsyncScript(`
-    const done = arguments[0];
-    Promise.all([...document.images].map((image) => image.decode().catch(() => undefined))).then(() =>
-      requestAnimationFrame(() => requestAnimationFrame(() => done())));`);
-  writeFileSync(join(shots, `${name}.png`), await driver.takeScreenshot(), "base64");
-};
+const screenshot = (name) => saveScreenshot(driver, join(shots, `${name}.png`));
 
 const hostState = () => ({ text: readFileSync(stateFile, "utf8"), inode: statSync(stateFile).ino });
 
