@@ -268,6 +268,9 @@ TEST(Runtime, JobsOfOneTurnRunOneAtATimeInOrderAndWaitWithoutAThread) {
   Outcomes<int> other_outcomes;
   std::atomic<int> inside = 0;
   std::atomic<int> most_inside = 0;
+  // The order in which the jobs ran: their answers come through two workers, in either order.
+  std::mutex ran_mutex;
+  std::vector<int> ran;
   // Two threads at most: one for the turn, one left for the others however many wait in turn.
   Runtime rt(Runtime::Options{.workers = 2, .max_blocking_threads = 2});
   constexpr int kInTurn = 12;
@@ -276,6 +279,10 @@ TEST(Runtime, JobsOfOneTurnRunOneAtATimeInOrderAndWaitWithoutAThread) {
         "writer a",
         [&, i] {
           most_inside = std::max(most_inside.load(), ++inside);
+          {
+            const std::lock_guard lock(ran_mutex);
+            ran.push_back(i);
+          }
           if (i == 0) {
             first_running.set();
             gate.wait();
@@ -297,14 +304,11 @@ TEST(Runtime, JobsOfOneTurnRunOneAtATimeInOrderAndWaitWithoutAThread) {
   gate.set();
 
   ASSERT_TRUE(turn_outcomes.wait_for_count(kInTurn));
-  std::vector<int> order;
-  for (const auto& o : turn_outcomes.take()) {
-    ASSERT_TRUE(o.has_value());
-    order.push_back(*o);
-  }
+  for (const auto& o : turn_outcomes.take()) ASSERT_TRUE(o.has_value());
   std::vector<int> submitted(kInTurn);
   std::iota(submitted.begin(), submitted.end(), 0);
-  EXPECT_EQ(order, submitted);
+  const std::lock_guard lock(ran_mutex);
+  EXPECT_EQ(ran, submitted);
   EXPECT_EQ(most_inside.load(), 1);
   EXPECT_LE(rt.blocking_thread_count(), 2u);
 }
