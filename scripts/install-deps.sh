@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every dependency: Debian packages with apt-get, the page's packages with npm.
-# Idempotent and quiet on success.
+# Idempotent and quiet on success. Only Debian's packages need root: run by a user, it asks for
+# root through sudo for apt-get alone, and only when a package is missing; everything else it
+# writes (the npm installs in the checkout) stays the user's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 log=$(mktemp)
@@ -18,8 +20,21 @@ done
 # The machine's npm installs the locked one (scripts/node-env.sh).
 if ! PATH=$system_path command -v npm >/dev/null 2>&1; then missing+=(npm); fi
 if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  update=(apt-get update -qq)
+  install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+  # apt-get's output goes to the log: no question may wait for an answer there.
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+  if ((EUID != 0)); then
+    echo "install-deps: Debian's packages missing: ${missing[*]}; asking for root (sudo) to install them" >&2
+    # Without root nothing is installed, the page's packages neither.
+    if ! command -v sudo >/dev/null 2>&1 || ! sudo -v; then
+      echo "install-deps: no root through sudo, so nothing was installed; install the packages as" \
+        "root with: ${update[*]} && ${install[*]}; then run this command again as yourself" >&2
+      exit 1
+    fi
+    as_root=(sudo DEBIAN_FRONTEND=noninteractive)
+  fi
+  if ! { "${as_root[@]}" "${update[@]}" && "${as_root[@]}" "${install[@]}"; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "install-deps: apt-get failed" >&2
     exit 1

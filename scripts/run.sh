@@ -6,6 +6,24 @@
 # scripts/uninstall.sh removes the installed files and undoes the registration.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The install is for the account that runs the command: run by a user, it asks for root only to
+# install Debian's packages (scripts/install-deps.sh); run through sudo, it is root's.
+if ((EUID == 0)) && [[ -n "${SUDO_USER:-}" && "$SUDO_USER" != root ]]; then
+  echo "run.sh: through sudo, this installs Kestro Theme for root (into $HOME/.local, with root's" \
+    "theme links); to install it for $SUDO_USER, run bash scripts/run.sh as $SUDO_USER, without" \
+    "sudo: it asks for root only for Debian's packages" >&2
+fi
+# A user's run writes in the checkout (the npm installs, the build): a file there of another
+# account's, as a run as root leaves, stops it before anything is installed.
+if ((EUID != 0)); then
+  foreign=$(find "$root" -path "$root/.git" -prune -o ! -user "$EUID" -print -quit) || true
+  if [[ -n "$foreign" ]]; then
+    echo "run.sh: $foreign belongs to $(stat -c %U -- "$foreign"), not to you, and the run writes" \
+      "in this checkout: give it back to you as root with chown -R $(id -un): $(printf %q "$root")," \
+      "then run bash scripts/run.sh again" >&2
+    exit 1
+  fi
+fi
 # shellcheck source=SCRIPTDIR/registration.sh
 source "$root/scripts/registration.sh"
 
