@@ -19,8 +19,12 @@
 
 set -euo pipefail
 
+# Set when the script ends through fail, which no outside command is running then.
+failing=false
+
 fail() {
   printf '%s\n' "$*" >&2
+  failing=true
   exit 1
 }
 
@@ -304,14 +308,16 @@ stage_image() {
 }
 
 # discard_staged: removes what stage_image and stage_document staged and no document in place
-# names. The scripts that stage call it when they end.
+# names. The scripts that stage call it when they end. A stop can come while the document's rename
+# is under way, in a process of its own: the new image goes only when the script fails and the
+# document in place is not the new one; the temporary files never have a name that a document
+# names.
 discard_staged() {
   local staged=()
   if [[ -n "$staged_image" ]]; then staged+=("$staged_image"); fi
   if [[ -n "$staged_document" ]]; then staged+=("$staged_document"); fi
-  # A stop can come just after the document took its place, before put_document ended: the image
-  # that it names stays then.
-  if [[ -n "$new_image" ]] && [[ -z "$document_sum" || "$(document_sha256)" != "$document_sum" ]]; then
+  if [[ -n "$new_image" && "$failing" == true ]] &&
+    [[ -z "$document_sum" || "$(document_sha256)" != "$document_sum" ]]; then
     staged+=("$new_image")
   fi
   if ((${#staged[@]} > 0)); then rm -f -- "${staged[@]}"; fi
