@@ -44,7 +44,9 @@ set_host() {
 state_value() { sed -n "s/^$1=//p" "$HOME/.kestro/kestro-host.state"; }
 
 # The image that the active-theme document names, as a path.
-document_image() { printf '%s/%s' "$(dirname "$document")" "$(json_member "$(<"$document")" image)"; }
+document_image() {
+  printf '%s/%s' "$(dirname "$document")" "$(json_member "$(<"$document")" image)"
+}
 
 image_args=(--appearance dark --safe-area left --task-mode off --focus-x 0.25 --focus-y 1)
 
@@ -105,8 +107,8 @@ run load-image-theme-macos.sh --file "$engine/presets/paper-morning/background.j
 check "applying succeeds" test "$status" -eq 0
 run status-nimbrel-skin-macos.sh --json
 check "the status escapes the name" test "$(json_member "$out" themeName)" = "$name"
-check "the new image replaces the earlier one" \
-  test "$(ls -A "$(dirname "$document")")" = "$(printf '%s\n' "$(basename "$(document_image)")" theme.json)"
+check "the new image replaces the earlier one" test "$(ls -A "$(dirname "$document")")" = \
+  "$(printf '%s\n' "$(basename "$(document_image)")" theme.json)"
 run load-image-theme-macos.sh --file "$image" --name x --appearance Dark --safe-area left \
   --task-mode off --focus-x 0.5 --focus-y 0.5
 check "a wrong appearance is a usage error" test "$status" -eq 2
@@ -153,14 +155,16 @@ cannot_replace() {
     test "$(ls -A "$(dirname "$document")" "$HOME/.kestro")" = "$listed"
 }
 for file in document state; do
-  for other in "$engine/presets/paper-morning/background.jpg" "$engine/presets/midnight-ink/background.png"; do
+  for other in "$engine/presets/paper-morning/background.jpg" \
+    "$engine/presets/midnight-ink/background.png"; do
     cannot_replace "an apply of a ${other##*.} image" "$file" \
       load-image-theme-macos.sh --file "$other" --name Other "${image_args[@]}"
   done
-  cannot_replace "a staging" "$file" load-image-theme-macos.sh --file "$engine/presets/paper-morning/background.jpg" \
-    --name Other "${image_args[@]}" --no-apply
+  cannot_replace "a staging" "$file" load-image-theme-macos.sh \
+    --file "$engine/presets/paper-morning/background.jpg" --name Other "${image_args[@]}" --no-apply
   cannot_replace "a preset" "$file" switch-theme-macos.sh --id paper-morning
-  cannot_replace "a restore" "$file" restore-nimbrel-skin-macos.sh --restore-base-theme --restart-kestro
+  cannot_replace "a restore" "$file" restore-nimbrel-skin-macos.sh --restore-base-theme \
+    --restart-kestro
 done
 
 # A folder among the images, at a name that the engine could have given one, is no image of the
@@ -171,7 +175,8 @@ mkdir "$(dirname "$document")/background.webp"
 : >"$(dirname "$document")/background.webp/kept"
 other="$engine/presets/midnight-ink/background.png"
 run load-image-theme-macos.sh --file "$other" --name Other "${image_args[@]}"
-check "an apply beside a folder named background.webp succeeds (status $status)" test "$status" -eq 0
+check "an apply beside a folder named background.webp succeeds (status $status)" \
+  test "$status" -eq 0
 check "that apply's document names its image" cmp -s "$other" "$(document_image)"
 run status-nimbrel-skin-macos.sh --json
 check "that apply's theme is shown" test "$(json_member "$out" themeName)" = Other

@@ -3,10 +3,11 @@
 # preset, a restore, a start, an install), each stopped at every call of an outside command in
 # turn, in each way that a stop comes: everything killed before the call (SIGKILL), the script's
 # shell alone killed while the call goes on (the runner's time limit), a logout (SIGTERM to all
-# before the call, or to the shell alone while the call goes on) and a Ctrl-C (SIGINT). Whatever the stop, the active-theme document names an image that is there and
-# is the one it was written with, the host's state agrees with the document, the installed copy
-# is whole or absent, a success message means that the work is whole, and the next run leaves
-# nothing of the stopped one behind. Prints "passed failed" as its last line.
+# before the call, or to the shell alone while the call goes on) and a Ctrl-C (SIGINT). Whatever
+# the stop, the active-theme document names an image that is there and is the one it was written
+# with, the host's state agrees with the document, the installed copy is whole or absent, a
+# success message means that the work is whole, and the next run leaves nothing of the stopped
+# one behind. Prints "passed failed" as its last line.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -98,19 +99,24 @@ printf 'a later theme' >"$work/later.webp"
 image_of[Later]="$work/later.webp"
 
 # The kinds of script run, each: earlier_KIND makes the home where it starts, stopped_KIND RUN...
-# runs its command with RUN..., holds_KIND WHAT checks what a stop left; the next run is a later apply (next_theme), or
-# the one that next_run names.
+# runs its command with RUN..., holds_KIND WHAT checks what a stop left; the next run is a later
+# apply (next_theme), or the one that next_run names.
 kinds=(image staging preset restore start install)
 declare -A title=([image]="an image theme" [staging]="a staged image theme" [preset]="a preset"
   [restore]="a restore" [start]="a start" [install]="an install")
 
-show_image() { run load-image-theme-macos.sh --file "${image_of[Shown]}" --name Shown "${image_args[@]}"; }
+show_image() {
+  run load-image-theme-macos.sh --file "${image_of[Shown]}" --name Shown "${image_args[@]}"
+}
 earlier_image() { show_image; }
-stopped_image() { "$@" load-image-theme-macos.sh --file "${image_of[New]}" --name New "${image_args[@]}"; }
+stopped_image() {
+  "$@" load-image-theme-macos.sh --file "${image_of[New]}" --name New "${image_args[@]}"
+}
 holds_image() { theme_holds "$1" Shown New; }
 earlier_staging() { show_image; }
 stopped_staging() {
-  "$@" load-image-theme-macos.sh --file "${image_of[Staged]}" --name Staged "${image_args[@]}" --no-apply
+  "$@" load-image-theme-macos.sh --file "${image_of[Staged]}" --name Staged "${image_args[@]}" \
+    --no-apply
 }
 holds_staging() { staging_holds "$1" Shown Staged; }
 earlier_preset() { run switch-theme-macos.sh --id aurora-dusk; }
@@ -121,7 +127,8 @@ stopped_restore() { "$@" restore-nimbrel-skin-macos.sh --restore-base-theme --re
 holds_restore() { theme_holds "$1" Shown ''; }
 earlier_start() {
   show_image
-  run load-image-theme-macos.sh --file "${image_of[Staged]}" --name Staged "${image_args[@]}" --no-apply
+  run load-image-theme-macos.sh --file "${image_of[Staged]}" --name Staged "${image_args[@]}" \
+    --no-apply
 }
 stopped_start() { "$@" start-nimbrel-skin-macos.sh --restart-existing; }
 holds_start() { start_holds "$1" Shown Staged; }
@@ -193,7 +200,8 @@ theme_holds() {
 staging_holds() {
   local what=$1 earlier=$2 new=$3
   document_holds "$@"
-  check "$what: the host still shows the earlier theme ($shown_theme)" test "$shown_theme" = "$earlier"
+  check "$what: the host still shows the earlier theme ($shown_theme)" \
+    test "$shown_theme" = "$earlier"
   a_start_shows_the_document "$what"
   if [[ -n "$stopped_out" ]]; then
     check "$what: a success message comes only with the whole work ($stopped_out)" \
@@ -235,7 +243,8 @@ install_holds() {
   fi
   check "$what: the installed copy is whole or none ($which)" test "$which" != other
   if [[ -n "$stopped_out" ]]; then
-    check "$what: a success message comes only with the whole work ($stopped_out)" test "$which" = new
+    check "$what: a success message comes only with the whole work ($stopped_out)" \
+      test "$which" = new
   fi
 }
 
@@ -260,11 +269,13 @@ next_install() {
   local what=$1
   run install-nimbrel-skin-macos.sh --no-launchers --no-launch
   check "$what: a later install succeeds" test "$status" -eq 0
-  check "$what: the later install leaves the shipped copy" same_copy "$HOME/.kestro/kestro-nimbrel-skin-studio"
+  check "$what: the later install leaves the shipped copy" \
+    same_copy "$HOME/.kestro/kestro-nimbrel-skin-studio"
   local left
   left=$(find "$HOME/.kestro" -mindepth 1 -maxdepth 1 -printf '%f ')
   check "$what: a later install leaves only its own files: $left" \
-    test "$(find "$HOME/.kestro" -mindepth 1 -maxdepth 1 -printf '%f\n')" = kestro-nimbrel-skin-studio
+    test "$(find "$HOME/.kestro" -mindepth 1 -maxdepth 1 -printf '%f\n')" = \
+    kestro-nimbrel-skin-studio
 }
 
 # stop_each_call KIND HOW: stops the script run of KIND at each of its calls in turn, in the way

@@ -185,8 +185,7 @@ change_document() {
   write_state_file printf '%snext.document-sha256=%s\n%s' "$state_loaded" "$sum" "$next"
   if ! "$@"; then
     if [[ "$state_file_found" == true ]]; then
-      (replace_file "$state_file" "$(default_mode 666)" printf '%s' "$state_file_text") 2>/dev/null ||
-        true
+      (write_state_file printf '%s' "$state_file_text") 2>/dev/null || true
     else
       rm -f -- "$state_file" || true
     fi
