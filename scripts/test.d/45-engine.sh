@@ -16,6 +16,7 @@ else
 fi
 
 run_counted "$root/build/engine-scripts.log" bash "$root/tests/engine/shipped_engine_test.sh"
+run_counted "$root/build/engine-stops.log" bash "$root/tests/engine/stopped_apply_test.sh"
 "$root/scripts/build.sh" release
 run_counted "$root/build/engine-harness.log" bash "$root/tests/engine/harness_engine_test.sh" \
   "$root/build/release/src/harness/kestro-theme-ipc"

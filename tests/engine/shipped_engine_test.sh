@@ -43,6 +43,11 @@ set_host() {
 
 state_value() { sed -n "s/^$1=//p" "$HOME/.kestro/kestro-host.state"; }
 
+# The image that the active-theme document names, as a path.
+document_image() {
+  printf '%s/%s' "$(dirname "$document")" "$(json_member "$(<"$document")" image)"
+}
+
 image_args=(--appearance dark --safe-area left --task-mode off --focus-x 0.25 --focus-y 1)
 
 # Status of a fresh machine.
@@ -86,7 +91,7 @@ check "the document is valid JSON" python3 -c 'import json, sys; json.load(open(
 check "the document has mode 0600" test "$(stat -c %a "$document")" = 600
 check "the document names the theme" \
   test "$(json_member "$(<"$document")" name)" = "Local 主题"
-check "the image is staged" test -f "$(dirname "$document")/background.png"
+check "the image is staged" cmp -s "$image" "$(document_image)"
 check "staging leaves the host untouched" test "$(state_value session)" = inactive
 run start-nimbrel-skin-macos.sh --restart-existing
 check "start succeeds" test "$status" -eq 0
@@ -102,7 +107,8 @@ run load-image-theme-macos.sh --file "$engine/presets/paper-morning/background.j
 check "applying succeeds" test "$status" -eq 0
 run status-nimbrel-skin-macos.sh --json
 check "the status escapes the name" test "$(json_member "$out" themeName)" = "$name"
-check "the jpeg replaces the png" test ! -e "$(dirname "$document")/background.png"
+check "the new image replaces the earlier one" test "$(ls -A "$(dirname "$document")")" = \
+  "$(printf '%s\n' "$(basename "$(document_image)")" theme.json)"
 run load-image-theme-macos.sh --file "$image" --name x --appearance Dark --safe-area left \
   --task-mode off --focus-x 0.5 --focus-y 0.5
 check "a wrong appearance is a usage error" test "$status" -eq 2
@@ -117,27 +123,64 @@ check "a missing image fails" test "$status" -eq 1
 run load-image-theme-macos.sh --file "$image" --name
 check "an option without its value is a usage error" test "$status" -eq 2
 
-# An apply that cannot write the document (a mount of the document over itself, in a mount
-# namespace of its own, makes it the rename's busy target) fails, and the theme shown keeps its
-# document and its image, whether the new image has the type of the shown one or another.
+# A script that cannot replace the active-theme document or the host's state (a mount of the file
+# over itself, in a mount namespace of its own, makes it the rename's busy target) fails without a
+# word of success, and the theme shown keeps its document, its image and the host's state,
+# whether the new image has the type of the shown one or another.
 # shellcheck disable=SC2016 # expanded by the inner shell
 mount_over=(unshare --mount --propagation private sh -c 'mount --bind "$1" "$1" && shift && exec "$@"' sh)
-for other in "$engine/presets/paper-morning/background.jpg" "$engine/presets/midnight-ink/background.png"; do
+# cannot_replace WHAT FILE SCRIPT ARGS...: the script, with the file FILE ("document" or "state")
+# held in place, after an image theme "Shown".
+cannot_replace() {
+  local what="$1 that cannot replace the $2" held shown listed
   fresh_home
+  held=$document
+  [[ "$2" == document ]] || held="$HOME/.kestro/kestro-host.state"
+  shift 2
   run load-image-theme-macos.sh --file "$image" --name Shown "${image_args[@]}"
   cp "$document" "$HOME/document.before"
-  shown=$(ls -A "$(dirname "$document")")
-  wrap=("${mount_over[@]}" "$document")
-  run load-image-theme-macos.sh --file "$other" --name Other "${image_args[@]}"
+  listed=$(ls -A "$(dirname "$document")" "$HOME/.kestro")
+  run status-nimbrel-skin-macos.sh --json
+  shown=$out
+  wrap=("${mount_over[@]}" "$held")
+  run "$@"
   wrap=()
-  what="an apply of a ${other##*.} image that cannot write the document"
   check "$what fails (status $status)" test "$status" -eq 1
+  check "$what says no success ($out)" test -z "$out"
   check "$what keeps the document" cmp -s "$HOME/document.before" "$document"
-  check "$what keeps the image that the document names" \
-    cmp -s "$image" "$(dirname "$document")/background.png"
-  check "$what leaves nothing else: $(ls -A "$(dirname "$document")")" \
-    test "$(ls -A "$(dirname "$document")")" = "$shown"
+  check "$what keeps the image that the document names" cmp -s "$image" "$(document_image)"
+  run status-nimbrel-skin-macos.sh --json
+  check "$what keeps the host's state ($out)" test "$out" = "$shown"
+  check "$what leaves nothing else: $(ls -A "$(dirname "$document")" "$HOME/.kestro")" \
+    test "$(ls -A "$(dirname "$document")" "$HOME/.kestro")" = "$listed"
+}
+for file in document state; do
+  for other in "$engine/presets/paper-morning/background.jpg" \
+    "$engine/presets/midnight-ink/background.png"; do
+    cannot_replace "an apply of a ${other##*.} image" "$file" \
+      load-image-theme-macos.sh --file "$other" --name Other "${image_args[@]}"
+  done
+  cannot_replace "a staging" "$file" load-image-theme-macos.sh \
+    --file "$engine/presets/paper-morning/background.jpg" --name Other "${image_args[@]}" --no-apply
+  cannot_replace "a preset" "$file" switch-theme-macos.sh --id paper-morning
+  cannot_replace "a restore" "$file" restore-nimbrel-skin-macos.sh --restore-base-theme \
+    --restart-kestro
 done
+
+# A folder among the images, at a name that the engine could have given one, is no image of the
+# engine's: an apply leaves it there and succeeds.
+fresh_home
+run load-image-theme-macos.sh --file "$image" --name Shown "${image_args[@]}"
+mkdir "$(dirname "$document")/background.webp"
+: >"$(dirname "$document")/background.webp/kept"
+other="$engine/presets/midnight-ink/background.png"
+run load-image-theme-macos.sh --file "$other" --name Other "${image_args[@]}"
+check "an apply beside a folder named background.webp succeeds (status $status)" \
+  test "$status" -eq 0
+check "that apply's document names its image" cmp -s "$other" "$(document_image)"
+run status-nimbrel-skin-macos.sh --json
+check "that apply's theme is shown" test "$(json_member "$out" themeName)" = Other
+check "that folder stays" test -f "$(dirname "$document")/background.webp/kept"
 
 # The staged image has the mode of the image itself, also when it is given through a link.
 fresh_home
@@ -145,7 +188,7 @@ cp "$image" "$HOME/private.png"
 chmod 600 "$HOME/private.png"
 ln -s private.png "$HOME/link.png"
 run load-image-theme-macos.sh --file "$HOME/link.png" --name Private "${image_args[@]}"
-staged_mode=$(stat -c %a "$(dirname "$document")/background.png")
+staged_mode=$(stat -c %a "$(document_image)")
 check "an image of mode 600 given through a link is staged with mode 600 (mode $staged_mode)" \
   test "$staged_mode" = 600
 
@@ -183,6 +226,10 @@ check "start without a staged document fails" test "$status" -eq 1
 # itself (from its process id, say) or at one of its files is never written through, and a folder
 # at one of its files makes the script fail instead of receiving the file.
 preset_image="$engine/presets/aurora-dusk/background.png"
+# The name that the engine gives that image.
+fresh_home
+run switch-theme-macos.sh --id aurora-dusk
+preset_image_name=$(basename "$(document_image)")
 user_text="The user's own notes"
 # The engine's folders, as paths inside the home directory.
 host_rel=.kestro
@@ -228,7 +275,7 @@ own_files_kept() {
   check "$1 writes nothing into the user's file" test "$(<"$victim")" = "$user_text"
   check "$1 leaves the user's file's mode" test "$(stat -c %a "$victim")" = 644
   local file
-  for file in "$host_state" "$document" "$theme_dir"/background.*; do
+  for file in "$host_state" "$document" "$theme_dir"/background*; do
     if [[ -e "$file" || -L "$file" ]]; then
       check "$1 leaves $(basename "$file") a file of its own" test -f "$file" -a ! -L "$file"
     fi
@@ -249,7 +296,8 @@ for at in "process id" target; do
     planted=("$host_rel/kestro-host.state.tmp.@PID@" "$theme_rel/theme.json.nimbrel.@PID@"
       "$theme_rel/.background.@PID@")
   else
-    planted=("$host_rel/kestro-host.state" "$theme_rel/theme.json" "$theme_rel/background.png")
+    planted=("$host_rel/kestro-host.state" "$theme_rel/theme.json" "$theme_rel/background.png"
+      "$theme_rel/$preset_image_name")
   fi
   plant_home
   planted_case "a preset (links at the $at)" switch-theme-macos.sh --id aurora-dusk
@@ -310,7 +358,7 @@ in_folder "an image theme" "$document_rel" load-image-theme-macos.sh --file "$pr
 in_folder "staging" "$document_rel" load-image-theme-macos.sh --file "$preset_image" \
   --name Folder "${image_args[@]}" --no-apply
 in_folder "restore" "$document_rel" restore-nimbrel-skin-macos.sh --restore-base-theme
-in_folder "a preset" "$theme_rel/background.png" switch-theme-macos.sh --id aurora-dusk
+in_folder "a preset" "$theme_rel/$preset_image_name" switch-theme-macos.sh --id aurora-dusk
 in_folder "install" "$host_rel/bin/kestro-nimbrel-skin" install-nimbrel-skin-macos.sh --no-launch
 # An empty folder is no different.
 plant_home

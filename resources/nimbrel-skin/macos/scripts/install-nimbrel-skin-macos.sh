@@ -22,6 +22,12 @@ if [[ "$state_running" == true ]]; then
 fi
 
 mkdir -p "$host_dir"
+# Copies that stopped installs left behind.
+for leftover in "$host_dir"/.kestro-nimbrel-skin-studio.??????????; do
+  if [[ -e "$leftover" || -L "$leftover" ]]; then
+    rm -rf --one-file-system -- "$leftover" || true
+  fi
+done
 # The copy is made in a new folder of its own beside the installed copy, which then takes the
 # installed copy's name. A folder that stands at that name again by then is replaced when it is
 # empty; one that holds anything makes the install fail instead of receiving the copy.

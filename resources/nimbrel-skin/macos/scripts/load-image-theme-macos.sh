@@ -3,6 +3,7 @@
 # active-theme document for start-nimbrel-skin-macos.sh.
 # shellcheck source=nimbrel-skin-common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/nimbrel-skin-common.sh"
+trap discard_staged EXIT
 
 file='' name='' appearance='' safe_area='' task_mode='' focus_x='' focus_y=''
 apply=true
@@ -48,15 +49,14 @@ stage_image "$file"
 doc_name=$name doc_appearance=$appearance doc_safe_area=$safe_area doc_task_mode=$task_mode
 doc_focus_x=$focus_x doc_focus_y=$focus_y
 default_colors "$appearance"
-write_document
-place_image
-
+stage_document
 if [[ "$apply" == true ]]; then
   state_staged=
   start_themed_session "$name"
-  printf 'Theme applied: %s\n' "$name"
+  done_message="Theme applied: $name"
 else
   state_staged=$name
-  printf 'Theme staged: %s\n' "$name"
+  done_message="Theme staged: $name"
 fi
-state_save
+put_document
+printf '%s\n' "$done_message"

@@ -17,15 +17,17 @@ while (($# > 0)); do
 done
 
 state_load
-if [[ "$restore_base" == true ]]; then
-  rm -f "$document"
-  state_theme=
-  state_staged=
-fi
 state_session=inactive
 state_injector=false
 if [[ "$restart" == true && "$state_running" == true ]]; then
   state_restarts=$((state_restarts + 1))
 fi
-state_save
+if [[ "$restore_base" == true ]]; then
+  state_theme=
+  state_staged=
+  change_document '' "Could not remove $document." rm -f -- "$document"
+  sweep
+else
+  state_save
+fi
 printf 'Official appearance restored.\n'

@@ -2,6 +2,7 @@
 # Applies one of the engine's presets: --id PRESET.
 # shellcheck source=nimbrel-skin-common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/nimbrel-skin-common.sh"
+trap discard_staged EXIT
 
 id=''
 while (($# > 0)); do
@@ -39,10 +40,8 @@ for color in background panel accent text muted line; do
   value=$(member "$color")
   if [[ "$value" =~ ^#[0-9a-fA-F]{6}$ ]]; then printf -v "doc_$color" '%s' "$value"; fi
 done
-write_document
-place_image
-
+stage_document
 state_staged=
 start_themed_session "$name"
-state_save
+put_document
 printf 'Preset applied: %s\n' "$name"
