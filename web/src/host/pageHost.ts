@@ -24,6 +24,18 @@ interface InstallingRun {
   end(installed: boolean): void;
 }
 
+/** Counts a hold by `count(1)` now and `count(-1)` when the returned release first runs. */
+function hold(count: (step: 1 | -1) => void): () => void {
+  count(1);
+  let held = true;
+  return () => {
+    if (held) {
+      held = false;
+      count(-1);
+    }
+  };
+}
+
 function installingRun(): InstallingRun {
   let end: (installed: boolean) => void = () => undefined;
   const ended = new Promise<boolean>((resolve) => {
@@ -113,16 +125,7 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
     confirm: outside.confirm,
     now: outside.now,
 
-    holdBusy: () => {
-      page.changeBusyHolds((holds) => holds + 1);
-      let held = true;
-      return () => {
-        if (held) {
-          held = false;
-          page.changeBusyHolds((holds) => holds - 1);
-        }
-      };
-    },
+    holdBusy: () => hold((step) => page.changeBusyHolds((holds) => holds + step)),
     showToast,
     withdrawToast: (id) => page.changeToast((shown) => (shown?.id === id ? null : shown)),
     refreshStatus: () => read("status", outside.engineStatus, page.setStatus, "读取引擎状态"),
@@ -142,16 +145,10 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
       page.setHighlighted(themeId);
       return true;
     },
-    holdUnsavedWork: () => {
-      unsavedWork += 1;
-      let held = true;
-      return () => {
-        if (held) {
-          held = false;
-          unsavedWork -= 1;
-        }
-      };
-    },
+    holdUnsavedWork: () =>
+      hold((step) => {
+        unsavedWork += step;
+      }),
     showVersions: (family) => move(undefined, () => page.setVersionsFamily(family)),
     closeVersionsDialog: (by) => {
       if (by === undefined || latest.current(by)) {
