@@ -59,7 +59,10 @@ export interface AppHost extends FlowShellCalls {
    * no answer takes the user out of it, whenever the work was done.
    */
   holdUnsavedWork(): () => void;
-  /** Closes the versions dialog; with a ticket, only one that was open before the ticket's action began. */
+  /**
+   * Closes the versions dialog. With a ticket, only while nothing newer has begun in the lane
+   * "view": a dialog that the user opened since the ticket's action began stays open.
+   */
   closeVersionsDialog(by?: Ticket): void;
   /** Opens the restart dialog. */
   setPendingConfirmation(pending: PendingApplyConfirmation): void;

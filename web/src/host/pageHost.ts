@@ -60,8 +60,10 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
     return id;
   };
 
-  // The two shared reads: nothing outside the shell; the value asked for last wins; a failure goes
-  // to the toast unless a newer read has begun since, whose outcome is the one that counts.
+  // The two shared reads: nothing outside the shell. The value asked for last wins, so that an
+  // older answer never hides what a newer one showed (a theme that an import or a save just added
+  // and highlighted). A failure goes to the toast unless a newer read has begun since, whose
+  // outcome is the one that counts.
   const read = async <T>(lane: "status" | "list", ask: () => Promise<T>, keep: (value: T) => void, operation: string) => {
     if (!outside.inShell()) {
       return;
