@@ -13,8 +13,8 @@ import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { plantLibrary } from "./library.mjs";
-import { startDriver } from "../../tests/app/driver.mjs";
+import { plantLibrary } from "../../tests/app/support/library.mjs";
+import { startDriver } from "../../tests/app/support/driver.mjs";
 
 // The WebDriver client is the application tests' own.
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));

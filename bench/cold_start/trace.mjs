@@ -8,8 +8,8 @@ import { chmodSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { plantLibrary } from "./library.mjs";
-import { startDriver } from "../../tests/app/driver.mjs";
+import { plantLibrary } from "../../tests/app/support/library.mjs";
+import { startDriver } from "../../tests/app/support/driver.mjs";
 
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));
 const { Capabilities, WebDriver } = require("selenium-webdriver");

@@ -7,7 +7,7 @@ import { once } from "node:events";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { startDriver } from "../../tests/app/driver.mjs";
+import { startDriver } from "../../tests/app/support/driver.mjs";
 
 // The WebDriver client is the application tests' own.
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));

@@ -20,8 +20,8 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gradientPng, plantWebTheme, rgbPng } from "../cold_start/library.mjs";
-import { startDriver } from "../../tests/app/driver.mjs";
+import { gradientPng, plantWebTheme, rgbPng } from "../../tests/app/support/library.mjs";
+import { startDriver } from "../../tests/app/support/driver.mjs";
 
 const require = createRequire(join(dirname(fileURLToPath(import.meta.url)), "../../tests/app/"));
 const { By, Capabilities, WebDriver, error } = require("selenium-webdriver");

@@ -6,7 +6,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { createServer } from "node:http";
 import { until } from "selenium-webdriver";
-import { invoke, nativeWindows, sleep, startApp as launch, startDriver, waitForPage } from "./driver.mjs";
+import { invoke, nativeWindows, sleep, startApp as launch, startDriver, waitForPage } from "./support/driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");

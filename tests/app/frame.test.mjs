@@ -3,12 +3,14 @@
 // of both views in both looks to build/app-screenshots (or KT_SCREENSHOTS).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { once } from "node:events";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By, until } from "selenium-webdriver";
-import { screenshot as saveScreenshot, startApp, startDriver } from "./driver.mjs";
+import { screenshot as saveScreenshot, startApp, startDriver } from "./support/driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");
@@ -130,6 +132,31 @@ describe("the page frame", () => {
   });
 });
 
+describe("the studio", () => {
+  // A host that the download rules refuse before any address is looked up: the import fails at once.
+  const LINK = "veruriruraz://install/harbour?source=https%3A%2F%2Fthemes.localhost%2Fharbour.json";
+
+  test("an import that ends while the user types in the studio leaves the studio and the typed name", async () => {
+    await buttonNamed("本地上传").click();
+    const name = driver.findElement(By.xpath('//label[contains(@class, "field")][contains(., "主题名称")]//input'));
+    await name.clear();
+    await name.sendKeys("港湾草稿");
+
+    // A second launch hands its link to the running window, which asks before it imports.
+    const second = spawn(app, [LINK], { stdio: "ignore", env: { ...process.env, HOME: home } });
+    assert.deepEqual(await once(second, "exit"), [0, null]);
+    await driver.wait(until.alertIsPresent(), PATIENCE);
+    await driver.switchTo().alert().accept();
+    await waitForToast("Local and private theme hosts are not allowed.");
+
+    assert.equal(await driver.findElements(By.css(".theme-studio")).then((found) => found.length), 1);
+    assert.equal(await name.getAttribute("value"), "港湾草稿");
+    await buttonNamed("导入记录").click();
+    const task = await driver.findElement(By.css("article.download-task"));
+    assert.match(await task.getAttribute("class"), /\bfailed\b/);
+  });
+});
+
 describe("the settings view", () => {
   test("before installation: install offered, restore disabled, the look in the segmented control", async () => {
     await buttonNamed("设置").click();
@@ -211,5 +238,13 @@ describe("the settings view", () => {
     await waitUntilIdle();
     assert.equal(await buttonReading("重新安装引擎").isEnabled(), true);
     await screenshot("settings-failure");
+  });
+
+  test("a failing engine that writes nothing still shows which operation failed, with its code", async () => {
+    await closeToast();
+    writeFileSync(join(installedCopy, "scripts", "status-nimbrel-skin-macos.sh"), "#!/bin/bash\nexit 1\n");
+    await buttonReading("重新安装引擎").click();
+    await waitForToast("安装引擎失败（ENGINE_OPERATION_FAILED）。");
+    await waitUntilIdle();
   });
 });

@@ -12,7 +12,7 @@ import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
-import { nativeWindows, sleep, startDriver } from "./driver.mjs";
+import { nativeWindows, sleep, startDriver } from "./support/driver.mjs";
 
 const app = process.env.KT_APP;
 assert.ok(app, "KT_APP names the application's test build");

@@ -30,12 +30,16 @@ import { IconRail } from "./components/IconRail";
 import { Toast } from "./components/Toast";
 import { THEME_SITE_BASE } from "./config";
 import { useAppearance } from "./hooks/useAppearance";
-import { createPageHost, type ShownToast } from "./host/pageHost";
+import { createPageHost } from "./host/pageHost";
+import type {
+  ArtworkFamily,
+  ImportTask,
+  PendingApplyConfirmation,
+  ShownToast,
+  StudioSetup,
+} from "./host/pageState";
 import { handleThemeLinks as runThemeLinks, runImport } from "./import/importFlow";
-import type { ImportTask } from "./import/importTasks";
 import { runApply } from "./library/applyFlow";
-import type { ArtworkFamily } from "./library/families";
-import type { PendingApplyConfirmation } from "./library/pendingApply";
 import { RestartDialog } from "./library/RestartDialog";
 import { VersionsDialog } from "./library/VersionsDialog";
 import { guardFileDrops } from "./lib/dropGuard";
@@ -44,7 +48,7 @@ import type { ViewId } from "./lib/view";
 import { runInstallEngine, runRestoreOfficialAppearance } from "./settings/engineActions";
 import { customiseInstalledTheme } from "./studio/customise";
 import { IMAGE_ACCEPT } from "./studio/imagePreparation";
-import { freshStudioSetup, uploadStudioSetup, type StudioSetup } from "./studio/studioSetup";
+import { freshStudioSetup, uploadStudioSetup } from "./studio/studioSetup";
 import { applyTemplate, customiseTemplate } from "./templates/templateActions";
 import { TemplatesSection } from "./templates/TemplatesSection";
 import { HistoryView } from "./views/HistoryView";
@@ -116,24 +120,15 @@ export function App() {
 
   // The start-up calls go out as soon as the first drawing is in the document, before the web
   // view paints it, rather than after that paint: the library's answer then arrives in time for
-  // the next frame. They keep their order, after the look (itself a layout effect).
-  // The list is read twice at start: here, as the frame's own start-up read, and by the library's
-  // reload below, for which the first view counts as a switch to the library. The two reads ask the
-  // same and the later answer replaces the earlier; nothing else depends on the second. Both stay:
-  // status, list, list, launch links, subscription is the page's fixed start-up sequence, which its
-  // start-up test pins.
+  // the next frame. They keep their order, after the look (itself a layout effect). The list is
+  // read once, as the library is the first view shown; the host reads it again whenever it shows
+  // the library later.
   useLayoutEffect(() => {
     void host.refreshStatus();
     void host.reloadList();
   }, [host]);
 
   useEffect(() => guardFileDrops(window), []);
-
-  useLayoutEffect(() => {
-    if (view === "library") {
-      void host.reloadList();
-    }
-  }, [view, host]);
 
   useLayoutEffect(() => {
     if (!inShell()) {
@@ -247,7 +242,7 @@ export function App() {
             onSiteAction={(path) => void siteAction(path)}
             onReload={() => void host.reloadList()}
             onCustomise={customiseTheme}
-            onApply={(themeId) => void host.applyTheme(themeId)}
+            onApply={(themeId) => void runApply(host, themeId)}
             onShowVersions={host.showVersions}
             onHighlightDone={clearHighlight}
             templates={
@@ -298,7 +293,7 @@ export function App() {
           actionsDisabled={busy || status?.installed !== true}
           onClose={host.closeVersionsDialog}
           onCustomise={customiseTheme}
-          onApply={(themeId) => void host.applyTheme(themeId)}
+          onApply={(themeId) => void runApply(host, themeId)}
         />
       )}
       {pendingApply !== null && (

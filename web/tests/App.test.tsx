@@ -31,13 +31,12 @@ function countOf(names: string[], cmd: string) {
 }
 
 describe("start-up", () => {
-  it("inside the shell sends status, two list reloads, the launch-URL query and the subscription, in this order", async () => {
+  it("inside the shell sends status, the library's list reload, the launch-URL query and the subscription, in this order", async () => {
     const fake = installFakeShell();
     render(<App />);
-    await waitFor(() => expect(fake.calls).toHaveLength(5));
+    await waitFor(() => expect(fake.calls).toHaveLength(4));
     expect(fake.calls).toEqual([
       { cmd: "engine_status", args: {} },
-      { cmd: "list_installed_themes", args: {} },
       { cmd: "list_installed_themes", args: {} },
       { cmd: "shell|launch_urls", args: {} },
       { cmd: "shell|listen", args: { event: "url-scheme://new-url" } },
@@ -179,17 +178,17 @@ describe("icon rail and views", () => {
     const user = userEvent.setup();
     const fake = installFakeShell();
     render(<App />);
-    await waitFor(() => expect(fake.calls).toHaveLength(5));
+    await waitFor(() => expect(fake.calls).toHaveLength(4));
     const reloads = () => countOf(fake.names(), "list_installed_themes");
     await user.click(screen.getByRole("button", { name: "我的主题" }));
     await user.click(screen.getByRole("button", { name: "Kestro Theme 首页" }));
-    expect(reloads()).toBe(2);
+    expect(reloads()).toBe(1);
     await user.click(screen.getByRole("button", { name: "设置" }));
     await user.click(screen.getByRole("button", { name: "Kestro Theme 首页" }));
-    expect(reloads()).toBe(3);
+    expect(reloads()).toBe(2);
     await user.click(screen.getByRole("button", { name: "导入记录" }));
     await user.click(screen.getByRole("button", { name: "我的主题" }));
-    expect(reloads()).toBe(4);
+    expect(reloads()).toBe(3);
     expect(countOf(fake.names(), "engine_status")).toBe(1);
   });
 

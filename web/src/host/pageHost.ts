@@ -1,21 +1,11 @@
 // The page's host: where the flows' answers meet the page's shared state, and so the one place that
 // keeps the rule that an answer changes only what nobody changed since it was asked for.
-import type { EngineStatus, InstalledThemeSummary } from "../bridge/records";
 import type * as shell from "../bridge/shell";
-import { placeOnTop, replaceTask, type ImportTask } from "../import/importTasks";
-import { runApply } from "../library/applyFlow";
-import type { ArtworkFamily } from "../library/families";
-import type { PendingApplyConfirmation } from "../library/pendingApply";
-import { errorText } from "../lib/errorText";
+import { failureText } from "../lib/errorText";
 import type { ViewId } from "../lib/view";
-import type { StudioSetup } from "../studio/studioSetup";
-import type { AppHost, FlowShellCalls, ToastId } from "./appHost";
+import type { AppHost, FlowShellCalls } from "./appHost";
 import { createLatest, type Ticket } from "./latest";
-
-export interface ShownToast {
-  id: ToastId;
-  text: string;
-}
+import { placeOnTop, replaceTask, type ArtworkFamily, type PageState, type ToastId } from "./pageState";
 
 /** What the host takes from the shell and the web view. */
 export interface HostOutside extends FlowShellCalls, Pick<typeof shell, "engineStatus" | "listInstalledThemes"> {
@@ -23,46 +13,45 @@ export interface HostOutside extends FlowShellCalls, Pick<typeof shell, "engineS
   now(): number;
 }
 
-type Change<T> = (change: (current: T) => T) => void;
-
-/** The root component's shared state, through its setters: every answer reaches it through the host. */
-export interface PageState {
-  setView(view: ViewId): void;
-  setStudioSetup(setup: StudioSetup): void;
-  setVersionsFamily(family: ArtworkFamily | null): void;
-  setHighlighted(themeId: string | null): void;
-  setPendingApply(pending: PendingApplyConfirmation | null): void;
-  setStatus(status: EngineStatus): void;
-  setInstalledThemes(themes: InstalledThemeSummary[]): void;
-  changeBusyHolds: Change<number>;
-  changeToast: Change<ShownToast | null>;
-  changeTasks: Change<ImportTask[]>;
-}
-
 export interface PageHost extends AppHost {
   /** Opens the versions dialog: the user's own step, which supersedes every pending request. */
   showVersions(family: ArtworkFamily): void;
 }
 
+/** A run of an import task that has sent its install: `ended` resolves as it ends, with whether it installed the theme. */
+interface InstallingRun {
+  ended: Promise<boolean>;
+  end(installed: boolean): void;
+}
+
+/** Counts a hold by `count(1)` now and `count(-1)` when the returned release first runs. */
+function hold(count: (step: 1 | -1) => void): () => void {
+  count(1);
+  let held = true;
+  return () => {
+    if (held) {
+      held = false;
+      count(-1);
+    }
+  };
+}
+
+function installingRun(): InstallingRun {
+  let end: (installed: boolean) => void = () => undefined;
+  const ended = new Promise<boolean>((resolve) => {
+    end = resolve;
+  });
+  return { ended, end };
+}
+
 export function createPageHost(outside: HostOutside, page: PageState, startView: ViewId): PageHost {
   const latest = createLatest();
   let shownView = startView;
+  // Holds of the studio shown on work that it has not saved.
+  let unsavedWork = 0;
   let lastToast = 0;
-
-  const show = (view: ViewId) => {
-    shownView = view;
-    page.setView(view);
-  };
-
-  // Whether an answer under `by` may move the user; without a ticket the step is the user's own,
-  // and it supersedes what is pending.
-  const mayMove = (by: Ticket | undefined) => {
-    if (by !== undefined) {
-      return latest.current(by);
-    }
-    latest.begin("view");
-    return true;
-  };
+  // Per task id, the run whose install is out, until it ends.
+  const installing = new Map<string, InstallingRun>();
 
   const showToast = (text: string): ToastId => {
     lastToast += 1;
@@ -71,36 +60,62 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
     return id;
   };
 
-  // The two shared reads: nothing outside the shell; a failure goes to the toast; an outcome that
-  // no longer `counts` shows nothing.
-  const read = async <T>(ask: () => Promise<T>, keep: (value: T) => void, counts: () => boolean = () => true) => {
+  // The two shared reads: nothing outside the shell. The value asked for last wins, so that an
+  // older answer never hides what a newer one showed (a theme that an import or a save just added
+  // and highlighted). A failure goes to the toast unless a newer read has begun since, whose
+  // outcome is the one that counts.
+  const read = async <T>(lane: "status" | "list", ask: () => Promise<T>, keep: (value: T) => void, operation: string) => {
     if (!outside.inShell()) {
       return;
     }
+    const asked = latest.begin(lane);
     try {
       const value = await ask();
-      if (counts()) {
+      if (latest.take(asked)) {
         keep(value);
       }
     } catch (rejection) {
-      if (counts()) {
-        showToast(errorText(rejection));
+      if (latest.current(asked)) {
+        showToast(failureText(rejection, operation));
       }
     }
+  };
+
+  const reloadList = () => read("list", outside.listInstalledThemes, page.setInstalledThemes, "刷新我的主题");
+
+  // Every view shows what it draws as it stands when it is shown: the library reads the list anew.
+  const show = (view: ViewId) => {
+    if (view === shownView) {
+      return;
+    }
+    shownView = view;
+    page.setView(view);
+    if (view === "library") {
+      void reloadList();
+    }
+  };
+
+  // Makes a move of what the user sees. Without a ticket it is the user's own step, which always
+  // happens and supersedes every pending request. With one it is an answer's, which happens only
+  // while nothing newer has begun and would not take the user out of a studio with unsaved work.
+  const move = (by: Ticket | undefined, step: () => void): boolean => {
+    if (by === undefined) {
+      latest.begin("view");
+    } else if (!latest.current(by) || (shownView === "create" && unsavedWork > 0)) {
+      return false;
+    }
+    step();
+    return true;
   };
 
   const navigate = (view: ViewId, by?: Ticket) => {
     if (by === undefined && view === shownView) {
       return true;
     }
-    if (!mayMove(by)) {
-      return false;
-    }
-    show(view);
-    return true;
+    return move(by, () => show(view));
   };
 
-  const host: PageHost = {
+  return {
     inShell: outside.inShell,
     fetchThemeManifest: outside.fetchThemeManifest,
     installRemoteTheme: outside.installRemoteTheme,
@@ -112,34 +127,19 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
     confirm: outside.confirm,
     now: outside.now,
 
-    holdBusy: () => {
-      page.changeBusyHolds((holds) => holds + 1);
-      let held = true;
-      return () => {
-        if (held) {
-          held = false;
-          page.changeBusyHolds((holds) => holds - 1);
-        }
-      };
-    },
+    holdBusy: () => hold((step) => page.changeBusyHolds((holds) => holds + step)),
     showToast,
     withdrawToast: (id) => page.changeToast((shown) => (shown?.id === id ? null : shown)),
-    refreshStatus: () => {
-      const asked = latest.begin("status");
-      return read(outside.engineStatus, page.setStatus, () => latest.current(asked));
-    },
-    reloadList: () => read(outside.listInstalledThemes, page.setInstalledThemes),
+    refreshStatus: () => read("status", outside.engineStatus, page.setStatus, "读取引擎状态"),
+    reloadList,
 
     beginViewRequest: () => latest.begin("view"),
     navigate,
-    openStudio: (setup, by) => {
-      if (!mayMove(by)) {
-        return false;
-      }
-      page.setStudioSetup(setup);
-      show("create");
-      return true;
-    },
+    openStudio: (setup, by) =>
+      move(by, () => {
+        page.setStudioSetup(setup);
+        show("create");
+      }),
     showInLibrary: (themeId, by) => {
       if (!navigate("library", by)) {
         return false;
@@ -147,16 +147,25 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
       page.setHighlighted(themeId);
       return true;
     },
-    showVersions: (family) => {
-      latest.begin("view");
-      page.setVersionsFamily(family);
+    holdUnsavedWork: () =>
+      hold((step) => {
+        unsavedWork += step;
+      }),
+    showVersions: (family) => move(undefined, () => page.setVersionsFamily(family)),
+    closeVersionsDialog: (by) => {
+      if (by === undefined || latest.current(by)) {
+        page.setVersionsFamily(null);
+      }
     },
-    closeVersionsDialog: () => page.setVersionsFamily(null),
     setPendingConfirmation: page.setPendingApply,
-    applyTheme: (themeId) => runApply(host, themeId),
 
     handledLinks: new Set<string>(),
-    putTaskOnTop: (task) => {
+    beginTaskRun: async (task) => {
+      for (let run = installing.get(task.id); run !== undefined; run = installing.get(task.id)) {
+        if (await run.ended) {
+          return null;
+        }
+      }
       const run = latest.begin(`import:${task.id}`);
       page.changeTasks((tasks) => placeOnTop(tasks, task));
       return run;
@@ -166,8 +175,13 @@ export function createPageHost(outside: HostOutside, page: PageState, startView:
         return false;
       }
       page.changeTasks((tasks) => replaceTask(tasks, task));
+      if (task.stage === "installing") {
+        installing.set(task.id, installingRun());
+      } else if (task.stage === "installed" || task.stage === "failed") {
+        installing.get(task.id)?.end(task.stage === "installed");
+        installing.delete(task.id);
+      }
       return true;
     },
   };
-  return host;
 }

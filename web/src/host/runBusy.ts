@@ -1,8 +1,10 @@
 // What every operation the user starts has in common: the page is busy while it runs; a failure goes to the toast.
-import { errorText } from "../lib/errorText";
+import { failureText } from "../lib/errorText";
 import type { AppHost } from "./appHost";
 
 export interface BusyOptions {
+  /** The operation's label, which names it in the text of a failure that has none of its own. */
+  operation: string;
   /** Shown in the toast as the operation starts; "" takes an earlier message away. */
   opening?: string;
   /**
@@ -25,7 +27,7 @@ export async function runBusy<T>(
   try {
     return await work();
   } catch (failure) {
-    const text = errorText(failure);
+    const text = failureText(failure, options.operation);
     if (options.onFailure?.(text) ?? true) {
       host.showToast(text);
     }

@@ -1,6 +1,7 @@
 // One entry of the import history: its stage, the theme and what the user can do next.
 import { Icon } from "../components/Icon";
-import { STAGE_ICONS, STAGE_LABELS, type ImportTask } from "./importTasks";
+import type { ImportTask } from "../host/pageState";
+import { STAGE_ICONS, STAGE_LABELS } from "./importTasks";
 
 export interface ImportTaskItemProps {
   task: ImportTask;

@@ -9,7 +9,7 @@ export type ImportHost = Pick<
   | "handledLinks"
   | "holdBusy"
   | "showToast"
-  | "putTaskOnTop"
+  | "beginTaskRun"
   | "updateTask"
   | "reloadList"
   | "beginViewRequest"
@@ -30,10 +30,14 @@ export function importedText(name: string): string {
 
 export async function runImport(host: ImportHost, themeId: string, sourceUrl: string): Promise<void> {
   const task = downloadingTask(themeId, sourceUrl);
-  const request = host.beginViewRequest();
   // A later run of the same task (a retry, or another link text for the same theme and manifest)
-  // takes over the task: from then on this run's outcome shows nowhere.
-  const run = host.putTaskOnTop(task);
+  // takes over the task, unless this run has sent its install: then the later one waits for this
+  // one's outcome, and runs only if the theme was not installed.
+  const run = await host.beginTaskRun(task);
+  if (run === null) {
+    return;
+  }
+  const request = host.beginViewRequest();
   const onFailure = (text: string) => {
     // The name is dropped so that the history names the theme by the id the link gave.
     if (!host.updateTask({ ...task, stage: "failed", message: text, name: null }, run)) {
@@ -42,7 +46,7 @@ export async function runImport(host: ImportHost, themeId: string, sourceUrl: st
     host.navigate("history", request);
     return true;
   };
-  await runBusy(host, { onFailure }, async () => {
+  await runBusy(host, { operation: "导入", onFailure }, async () => {
     const manifest = await host.fetchThemeManifest(sourceUrl, themeId);
     if (!host.updateTask({ ...task, stage: "installing", message: INSTALLING_MESSAGE, name: manifest.name }, run)) {
       return;

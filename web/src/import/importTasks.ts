@@ -1,18 +1,6 @@
-// Import tasks: one entry of the import history per theme id and manifest address, newest first.
+// Import tasks: their stages' labels, icons and messages, and the task of a new run.
 import type { IconName } from "../components/Icon";
-
-export type ImportStage = "downloading" | "installing" | "installed" | "failed";
-
-export interface ImportTask {
-  /** The theme id, ":" and the manifest address. */
-  id: string;
-  themeId: string;
-  sourceUrl: string;
-  /** The manifest's name once known; absent before that and after a failure. */
-  name: string | null;
-  stage: ImportStage;
-  message: string;
-}
+import type { ImportStage, ImportTask } from "../host/pageState";
 
 export const STAGE_LABELS: Readonly<Record<ImportStage, string>> = {
   downloading: "正在下载",
@@ -45,14 +33,4 @@ export function downloadingTask(themeId: string, sourceUrl: string): ImportTask 
     stage: "downloading",
     message: DOWNLOADING_MESSAGE,
   };
-}
-
-/** Puts the task first; an earlier task with the same id leaves its place. */
-export function placeOnTop(tasks: readonly ImportTask[], task: ImportTask): ImportTask[] {
-  return [task, ...tasks.filter((other) => other.id !== task.id)];
-}
-
-/** Replaces the task with the same id where it stands. */
-export function replaceTask(tasks: readonly ImportTask[], task: ImportTask): ImportTask[] {
-  return tasks.map((other) => (other.id === task.id ? task : other));
 }

@@ -21,3 +21,17 @@ export function errorText(rejection: unknown): string {
   }
   return String(rejection);
 }
+
+/**
+ * What the page shows for a failed operation: the failure's own text, or, when it has none (an
+ * engine script that failed without writing anything), the operation that failed and the
+ * failure's code, so that no failure passes for nothing.
+ */
+export function failureText(rejection: unknown, operation: string): string {
+  const text = errorText(rejection);
+  if (text.trim() !== "") {
+    return text;
+  }
+  const code = typeof rejection === "object" && rejection !== null && "code" in rejection ? String(rejection.code) : "";
+  return code === "" ? `${operation}失败。` : `${operation}失败（${code}）。`;
+}

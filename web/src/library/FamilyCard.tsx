@@ -1,7 +1,7 @@
 // One artwork family in the library: its primary theme's cover, texts and actions.
 import type { InstalledThemeSummary } from "../bridge/records";
 import { Icon } from "../components/Icon";
-import type { ArtworkFamily } from "./families";
+import type { ArtworkFamily } from "../host/pageState";
 import { appearanceChipText, modifiedDateText, sourceChipText } from "./themeText";
 import { useArtwork, type ArtworkReader } from "./useArtwork";
 

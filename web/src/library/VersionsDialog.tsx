@@ -2,7 +2,7 @@
 import { useEffect, useEffectEvent, useRef, type MouseEvent } from "react";
 import type { InstalledThemeSummary } from "../bridge/records";
 import { Icon } from "../components/Icon";
-import type { ArtworkFamily } from "./families";
+import type { ArtworkFamily } from "../host/pageState";
 import { modifiedDateText, sourceShortText } from "./themeText";
 
 const FOCUSABLE = "button:not([disabled]), [href], input:not([disabled]), [tabindex]:not([tabindex='-1'])";

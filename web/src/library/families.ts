@@ -1,13 +1,6 @@
 // Artwork families: installed themes that share one artwork, their version order and their primary theme.
 import type { InstalledThemeSummary } from "../bridge/records";
-
-export interface ArtworkFamily {
-  artworkSha256: string;
-  /** In version order; never empty. */
-  versions: InstalledThemeSummary[];
-  /** The first of the versions. */
-  primary: InstalledThemeSummary;
-}
+import type { ArtworkFamily } from "../host/pageState";
 
 /**
  * Newer first; equal times by id. Theme ids hold only lowercase ASCII letters,

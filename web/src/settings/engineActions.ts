@@ -8,7 +8,7 @@ export type EngineActionHost = Pick<
 >;
 
 export async function runInstallEngine(host: EngineActionHost): Promise<void> {
-  await runBusy(host, { opening: "" }, async () => {
+  await runBusy(host, { operation: "安装引擎", opening: "" }, async () => {
     // An answer that asks to close the host first is shown like a success.
     const answer = await host.installEngine();
     host.showToast(answer.message);
@@ -17,7 +17,7 @@ export async function runInstallEngine(host: EngineActionHost): Promise<void> {
 }
 
 export async function runRestoreOfficialAppearance(host: EngineActionHost): Promise<void> {
-  await runBusy(host, { opening: "" }, async () => {
+  await runBusy(host, { operation: "恢复官方外观", opening: "" }, async () => {
     let answer = await host.restoreOfficialAppearance(false);
     if (answer.confirmationRequired) {
       if (!host.confirm(answer.message)) {

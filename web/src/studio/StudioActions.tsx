@@ -1,5 +1,5 @@
 // The studio's action bar: where the draft stands, and its save and apply buttons.
-import type { StudioMode } from "./studioSetup";
+import type { StudioMode } from "../host/pageState";
 
 interface StudioActionsProps {
   mode: StudioMode;

@@ -2,10 +2,11 @@
 import { byteListBlob } from "../bridge/bytes";
 import type { EditableInstalledTheme, InstalledThemeSummary, LocalThemeDraft } from "../bridge/records";
 import type { AppHost } from "../host/appHost";
+import type { StudioMode } from "../host/pageState";
 import { runBusy } from "../host/runBusy";
 import { defaultDraft, hasPortraitFocus } from "./draft";
 import { imageExtension } from "./imagePreparation";
-import { editStudioSetup, type StudioMode } from "./studioSetup";
+import { editStudioSetup } from "./studioSetup";
 
 export type CustomiseHost = Pick<
   AppHost,
@@ -45,7 +46,7 @@ export async function customiseInstalledTheme(host: CustomiseHost, summary: Inst
     return;
   }
   const request = host.beginViewRequest();
-  await runBusy(host, {}, async () => {
+  await runBusy(host, { operation: "定制" }, async () => {
     const reading = host.showToast(`正在读取“${summary.name}”…`);
     const answer = await host.readInstalledThemeForEdit(summary.id);
     const file = new File([byteListBlob(answer.bytes, answer.mime)], `${summary.id}.${imageExtension(answer.mime)}`, {

@@ -97,15 +97,20 @@ export function hasPortraitFocus<T extends PortraitFocus>(
 }
 
 /**
- * The draft with the accent as typed (lower-cased): a complete colour rebuilds the palette on the
- * background (the prepared image's sampled colour, or the default background without one); an
- * incomplete one keeps the palette and only replaces its accent text.
+ * The draft with its palette rebuilt from its own accent on the background (the prepared image's
+ * sampled colour, or the default background without one); an incomplete accent keeps the palette.
+ */
+export function withPaletteOn(draft: LocalThemeDraft, background = DEFAULT_BACKGROUND): LocalThemeDraft {
+  const { accent } = draft.palette;
+  return normaliseColour(accent) === null ? draft : { ...draft, palette: generatePalette(accent, background) };
+}
+
+/**
+ * The draft with the accent as typed (lower-cased), and its palette rebuilt from it on the
+ * background as `withPaletteOn` does; an incomplete accent only replaces the palette's accent text.
  */
 export function withAccent(draft: LocalThemeDraft, typed: string, background = DEFAULT_BACKGROUND): LocalThemeDraft {
-  const accent = typed.toLowerCase();
-  const palette =
-    normaliseColour(accent) === null ? { ...draft.palette, accent } : generatePalette(accent, background);
-  return { ...draft, palette };
+  return withPaletteOn({ ...draft, palette: { ...draft.palette, accent: typed.toLowerCase() } }, background);
 }
 
 /** The draft without its portrait focus (both keys gone, not set to null). */

@@ -1,5 +1,6 @@
 // The studio's image: prepares chosen files so that the one chosen last stays, and owns the shown image's object URL.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { createLatest } from "../host/latest";
 import { prepareImage, type ImageDecoder, type PreparedImage } from "./imagePreparation";
 
 export interface ImagePreparation {
@@ -19,10 +20,9 @@ export function useImagePreparation(decode: ImageDecoder): ImagePreparation {
   // and drops its outcome once the studio has gone away.
   const shown = useRef<PreparedImage | null>(null);
   const mounted = useRef(false);
-  // Preparations are numbered as they start; one that finishes after a later
-  // one has already been shown is dropped, so the file chosen last stays.
-  const started = useRef(0);
-  const shownNumber = useRef(0);
+  // The page's rule for shown values: the file chosen last stays, and an earlier one that
+  // finishes after it was shown is dropped.
+  const [latest] = useState(createLatest);
 
   useEffect(() => {
     mounted.current = true;
@@ -38,14 +38,12 @@ export function useImagePreparation(decode: ImageDecoder): ImagePreparation {
 
   const prepare = useCallback(
     async (file: File) => {
-      started.current += 1;
-      const number = started.current;
+      const asked = latest.begin("image");
       const image = await prepareImage(file, decode);
-      if (!mounted.current || number < shownNumber.current) {
+      if (!mounted.current || !latest.take(asked)) {
         URL.revokeObjectURL(image.objectUrl);
         return null;
       }
-      shownNumber.current = number;
       if (shown.current !== null) {
         URL.revokeObjectURL(shown.current.objectUrl);
       }
@@ -53,7 +51,7 @@ export function useImagePreparation(decode: ImageDecoder): ImagePreparation {
       setPrepared(image);
       return image;
     },
-    [decode],
+    [decode, latest],
   );
 
   return { prepared, prepare };

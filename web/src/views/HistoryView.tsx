@@ -1,7 +1,7 @@
 // The import history: this run's theme-link imports.
 import { Icon } from "../components/Icon";
 import { ImportTaskItem } from "../import/ImportTaskItem";
-import type { ImportTask } from "../import/importTasks";
+import type { ImportTask } from "../host/pageState";
 import "../styles/history.css";
 
 export interface HistoryViewProps {

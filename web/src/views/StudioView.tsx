@@ -13,8 +13,10 @@ import { byteList } from "../bridge/bytes";
 import type { LocalSafeArea, LocalThemeDraft } from "../bridge/records";
 import { Icon } from "../components/Icon";
 import type { AppHost } from "../host/appHost";
+import type { StudioSetup } from "../host/pageState";
 import { runBusy } from "../host/runBusy";
-import { errorText } from "../lib/errorText";
+import { runApply, type ApplyHost } from "../library/applyFlow";
+import { failureText } from "../lib/errorText";
 import { artworkMode } from "../studio/artworkMode";
 import {
   checkDraft,
@@ -24,17 +26,18 @@ import {
   draftPasses,
   withAccent,
   withoutPortrait,
+  withPaletteOn,
   type DraftTextField,
 } from "../studio/draft";
 import { browserImageDecoder, type ImageDecoder } from "../studio/imagePreparation";
 import { StudioActions } from "../studio/StudioActions";
 import { StudioControls } from "../studio/StudioControls";
 import { StudioPreview, type FocusTarget, type Presentation } from "../studio/StudioPreview";
-import type { StudioSetup } from "../studio/studioSetup";
 import { useImagePreparation } from "../studio/useImagePreparation";
 import "../styles/studio.css";
 
-export type StudioHost = Pick<AppHost, "inShell" | "saveLocalTheme" | "holdBusy" | "showToast" | "reloadList" | "applyTheme">;
+export type StudioHost = ApplyHost &
+  Pick<AppHost, "inShell" | "saveLocalTheme" | "reloadList" | "beginViewRequest" | "holdUnsavedWork">;
 
 export interface StudioViewProps {
   setup: StudioSetup;
@@ -61,10 +64,16 @@ export function StudioView({
   onChooseImage,
   decodeImage = browserImageDecoder,
 }: StudioViewProps) {
-  const { inShell, saveLocalTheme, showToast, reloadList, applyTheme } = host;
+  const { inShell, saveLocalTheme, showToast, reloadList, beginViewRequest, holdUnsavedWork } = host;
   const [draft, setDraft] = useState<LocalThemeDraft>(() => setup.draft ?? defaultDraft());
   const [savedId, setSavedId] = useState<string | null>(() => setup.draft?.id ?? null);
+  // Whether the user has done work here: edited the draft or chosen its picture.
+  const [worked, setWorked] = useState(false);
   const [focusTarget, setFocusTarget] = useState<FocusTarget>("wallpaper");
+
+  // Work that is not saved keeps every answer from taking the user out of this studio.
+  const unsaved = worked && savedId === null;
+  useLayoutEffect(() => (unsaved ? holdUnsavedWork() : undefined), [unsaved, holdUnsavedWork]);
 
   const { prepared, prepare } = useImagePreparation(decodeImage);
   // A save compares what it sent with what the studio holds once the answer is in.
@@ -80,27 +89,33 @@ export function StudioView({
   const edit = useCallback((change: (current: LocalThemeDraft) => LocalThemeDraft) => {
     setDraft(change);
     setSavedId(null);
+    setWorked(true);
   }, []);
 
-  const prepareFile = async (file: File, keepPalette: boolean) => {
+  // `fromSetup`: the setup's own file, which is the user's chosen picture only in an upload
+  // setup (mode "new"), and whose palette stays in mode "edit-local".
+  const prepareFile = async (file: File, fromSetup: boolean) => {
     try {
       const image = await prepare(file);
       if (image === null) {
         return;
       }
       setSavedId(null);
-      if (!keepPalette) {
+      if (!fromSetup || setup.mode === "new") {
+        setWorked(true);
+      }
+      if (!fromSetup || setup.mode !== "edit-local") {
         // From the accent the draft has now: one typed while the image was prepared stays.
-        setDraft((current) => withAccent(current, current.palette.accent, image.sampledColour));
+        setDraft((current) => withPaletteOn(current, image.sampledColour));
       }
     } catch (failure) {
-      showToast(errorText(failure));
+      showToast(failureText(failure, "选择图片"));
     }
   };
 
   const prepareSetupFile = useEffectEvent(() => {
     if (setup.file !== null) {
-      void prepareFile(setup.file, setup.mode === "edit-local");
+      void prepareFile(setup.file, true);
     }
   });
 
@@ -139,7 +154,7 @@ export function StudioView({
       return null;
     }
     const sent = draft;
-    const savedThemeId = await runBusy(host, {}, async () => {
+    const savedThemeId = await runBusy(host, { operation: asNew ? "另存为新主题" : "保存主题" }, async () => {
       const answer = await saveLocalTheme(draftForSave(sent, asNew), await byteList(image.file));
       setDraft((current) => ({ ...current, id: answer.id, revision: answer.revision }));
       // Edits made while the save ran are not in the stored theme, so the
@@ -155,6 +170,8 @@ export function StudioView({
   };
 
   const oneClickApply = async () => {
+    // The apply may wait for a save: a dialog that the user opens meanwhile is theirs.
+    const request = beginViewRequest();
     const themeId = savedId ?? (await save(false));
     if (themeId === null) {
       return;
@@ -163,7 +180,7 @@ export function StudioView({
       showToast("主题已保存。请先在“设置与恢复”中安装 Nimbrel Skin 引擎，再一键应用。");
       return;
     }
-    await applyTheme(themeId);
+    await runApply(host, themeId, false, request);
   };
 
   const onDrop = (event: DragEvent<HTMLElement>) => {

@@ -17,6 +17,7 @@ import {
   installFakeShell,
   NEW_URL_EVENT,
   NOT_INSTALLED,
+  reject,
   removeFakeShell,
   type FakeShell,
   type Responder,
@@ -150,6 +151,70 @@ describe("an answer asks to change the view after the user opened the studio", (
     expect(toast()).toBe(text);
     await user.click(railButton("导入记录"));
     expect(document.querySelector("article.download-task")).toHaveClass(stage);
+  });
+});
+
+describe("an import that ends while the user works in the studio", () => {
+  const SOURCE = "https://themes.example/t/aurora/manifest.json";
+  const LINK = `veruriruraz://install/aurora?source=${encodeURIComponent(SOURCE)}`;
+  const succeeds = (fetched: Deferred<unknown>) => fetched.resolve({ id: "aurora", name: "极光" });
+  const fails = (fetched: Deferred<unknown>) => fetched.reject({ code: "DOWNLOAD_FAILED", message: "connection refused" });
+  const typeDraft = (user: UserEvent) => typeName(user, "我的草稿");
+  const choosePicture = async (user: UserEvent) => {
+    const file = new File([Uint8Array.from(PNG)], "sky.png", { type: "image/png" });
+    await user.upload(document.querySelector<HTMLInputElement>("input.hidden-file-input")!, file);
+    await screen.findByText("替换图片");
+  };
+
+  it.each([
+    { work: "a name typed before the link came", before: typeDraft, during: null, settle: succeeds, stage: "installed" },
+    { work: "a name typed before the link came", before: typeDraft, during: null, settle: fails, stage: "failed" },
+    { work: "a name typed while the import ran", before: null, during: typeDraft, settle: succeeds, stage: "installed" },
+    { work: "a name typed while the import ran", before: null, during: typeDraft, settle: fails, stage: "failed" },
+    { work: "a picture chosen before the link came", before: choosePicture, during: null, settle: succeeds, stage: "installed" },
+  ])("$work: the studio stays when the import ends $stage; the toast and the task tell", async ({ before, during, settle, stage }) => {
+    const fetched = deferred();
+    const shell = installFakeShell({
+      fetch_theme_manifest: () => fetched.promise,
+      install_remote_theme: () => ({ id: "aurora", manifestPath: "/m", artworkPath: "/a" }),
+    });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    await user.click(railButton("本地上传"));
+    await before?.(user);
+    const key = studioKey();
+    act(() => shell.emit(NEW_URL_EVENT, [LINK]));
+    await shell.settled();
+    expect(countOf(shell, "fetch_theme_manifest")).toBe(1);
+    await during?.(user);
+    const typed = (nameField() as HTMLInputElement).value;
+
+    settle(fetched);
+    await shell.settled();
+
+    expect(studioKey()).toBe(key);
+    expect(nameField()).toHaveValue(typed);
+    expect(toast()).toBe(stage === "installed" ? "主题“极光”已导入。" : "connection refused");
+    await user.click(railButton("导入记录"));
+    expect(document.querySelector("article.download-task")).toHaveClass(stage);
+  });
+
+  it("from a studio without work, the import still shows its outcome's view", async () => {
+    const fetched = deferred();
+    const shell = installFakeShell({ fetch_theme_manifest: () => fetched.promise });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    await user.click(railButton("本地上传"));
+    act(() => shell.emit(NEW_URL_EVENT, [LINK]));
+    await shell.settled();
+
+    fails(fetched);
+    await shell.settled();
+
+    expect(studioKey()).toBe("no studio");
+    expect(document.querySelector(".downloads-page")).not.toBeNull();
   });
 });
 
@@ -300,6 +365,133 @@ describe("an earlier run of an import that a later run of the same task overtook
   });
 });
 
+describe("a second link for the same task while the first run's install is out", () => {
+  const SOURCE = "https://themes.example/t/aurora/manifest.json";
+  const LINK = `veruriruraz://install/aurora?source=${encodeURIComponent(SOURCE)}`;
+  const LINK_ESCAPED = `veruriruraz://install/aur%6Fra?source=${encodeURIComponent(SOURCE)}`;
+  const MANIFEST = { id: "aurora", name: "极光" } as ThemeManifest;
+  const INSTALLED_THEME = { id: "aurora", manifestPath: "/m", artworkPath: "/a" };
+
+  it.each([
+    { second: "the second download would succeed", fetch: () => MANIFEST },
+    { second: "the second download would fail", fetch: () => reject({ code: "DOWNLOAD_FAILED", message: "connection reset" }) },
+  ])("$second: one install, and the task ends installed", async ({ fetch }) => {
+    const install = deferred<unknown>();
+    let installed = false;
+    const shell = installFakeShell({
+      list_installed_themes: () => (installed ? [summary("aurora", "极光")] : []),
+      read_installed_theme_artwork: () => ({ mime: "image/png", bytes: PNG }),
+      fetch_theme_manifest: inTurn(() => MANIFEST, fetch),
+      install_remote_theme: inTurn(
+        () => install.promise,
+        () => reject({ code: "INSTALL_COMMIT_FAILED", message: "the theme was installed meanwhile" }),
+      ),
+    });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    act(() => shell.emit(NEW_URL_EVENT, [LINK]));
+    await shell.settled();
+    expect(countOf(shell, "install_remote_theme")).toBe(1);
+    act(() => shell.emit(NEW_URL_EVENT, [LINK_ESCAPED]));
+    await shell.settled();
+
+    installed = true;
+    install.resolve(INSTALLED_THEME);
+    await shell.settled();
+
+    expect(countOf(shell, "install_remote_theme")).toBe(1);
+    expect(toast()).toBe("主题“极光”已导入。");
+    expect(document.querySelector(".library-page")).not.toBeNull();
+    await user.click(railButton("导入记录"));
+    const tasks = document.querySelectorAll("article.download-task");
+    expect(tasks).toHaveLength(1);
+    expect(tasks[0]).toHaveClass("installed");
+  });
+
+  it("when the first install fails, the second link's run installs after it", async () => {
+    const install = deferred<unknown>();
+    const shell = installFakeShell({
+      fetch_theme_manifest: () => MANIFEST,
+      install_remote_theme: inTurn(
+        () => install.promise,
+        () => INSTALLED_THEME,
+      ),
+    });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    act(() => shell.emit(NEW_URL_EVENT, [LINK]));
+    await shell.settled();
+    act(() => shell.emit(NEW_URL_EVENT, [LINK_ESCAPED]));
+    await shell.settled();
+    expect(countOf(shell, "install_remote_theme")).toBe(1);
+
+    install.reject({ code: "DOWNLOAD_FAILED", message: "connection reset" });
+    await shell.settled();
+
+    expect(shell.names().filter((name) => name === "fetch_theme_manifest" || name === "install_remote_theme")).toEqual([
+      "fetch_theme_manifest",
+      "install_remote_theme",
+      "fetch_theme_manifest",
+      "install_remote_theme",
+    ]);
+    expect(toast()).toBe("主题“极光”已导入。");
+    await user.click(railButton("导入记录"));
+    const tasks = document.querySelectorAll("article.download-task");
+    expect(tasks).toHaveLength(1);
+    expect(tasks[0]).toHaveClass("installed");
+  });
+});
+
+describe("an apply that runs once a save has answered", () => {
+  // Two versions of one artwork, so that their card offers the versions dialog.
+  const older = summary("dusk-1", "黄昏", "sha-dusk", 1);
+  const newer = summary("dusk-2", "黄昏", "sha-dusk", 2);
+  const SAVED: SavedLocalTheme = { id: "local-0000000000f1", revision: 1, manifestPath: "m", artworkPath: "a" };
+
+  it.each([
+    {
+      from: "a template's apply",
+      start: async (user: UserEvent) => {
+        const card = within(screen.getByRole("heading", { name: "暮光书房" }).closest("article")!);
+        await user.click(card.getByRole("button", { name: "应用" }));
+      },
+    },
+    {
+      from: "the studio's one-click apply",
+      start: async (user: UserEvent) => {
+        await user.click(screen.getByRole("button", { name: "定制星夜旅人模板" }));
+        await user.click(await screen.findByRole("button", { name: "一键应用" }));
+        await user.click(railButton("我的主题"));
+      },
+    },
+  ])("$from leaves a versions dialog opened since open", async ({ start }) => {
+    const save = deferred<SavedLocalTheme>();
+    const shell = installFakeShell({
+      engine_status: () => INSTALLED,
+      list_installed_themes: () => [older, newer],
+      read_installed_theme_artwork: () => ({ mime: "image/png", bytes: PNG }),
+      save_local_theme: () => save.promise,
+      apply_installed_theme: () => applied("星夜旅人"),
+    });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    await start(user);
+    await shell.settled();
+    await user.click(screen.getByRole("button", { name: "2 个版本" }));
+
+    save.resolve(SAVED);
+    await shell.settled();
+
+    expect(shell.calls.filter((call) => call.cmd === "apply_installed_theme").map((call) => call.args)).toEqual([
+      { themeId: SAVED.id, restartConfirmed: false },
+    ]);
+    expect(screen.getByRole("dialog", { name: "黄昏的版本" })).toBeInTheDocument();
+  });
+});
+
 describe("leaving for another view or a dialog while a customise reads", () => {
   const theme = summary("aurora", "极光");
   // Two versions of one artwork, so that their card offers the versions dialog.
@@ -385,29 +577,80 @@ describe("a dropped customise answer and the toast of a newer read", () => {
   });
 });
 
-describe("list reloads, which stay as they were", () => {
-  it("of two that overlap, the one that answers last leaves its list", async () => {
+describe("list reloads that overlap", () => {
+  it("the list asked for last stays when an older one answers after it", async () => {
     const older = deferred();
-    const shell = installFakeShell({
-      list_installed_themes: inTurn(
-        () => [],
-        () => [],
-        () => older.promise,
-        () => [summary("dusk", "黄昏")],
-      ),
-      read_installed_theme_artwork: () => ({ mime: "image/png", bytes: PNG }),
-    });
+    const shell = installFakeShell({ read_installed_theme_artwork: () => ({ mime: "image/png", bytes: PNG }) });
     const user = userEvent.setup();
     render(<App />);
     await shell.settled();
+    shell.respond("list_installed_themes", () => older.promise);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
+    shell.respond("list_installed_themes", () => [summary("dusk", "黄昏")]);
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
     await shell.settled();
     expect(screen.getByRole("button", { name: "定制黄昏主题" })).toBeInTheDocument();
 
     older.resolve([summary("aurora", "极光")]);
     await shell.settled();
-    expect(screen.getByRole("button", { name: "定制极光主题" })).toBeInTheDocument();
-    expect(screen.queryByRole("button", { name: "定制黄昏主题" })).toBeNull();
+    expect(screen.getByRole("button", { name: "定制黄昏主题" })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "定制极光主题" })).toBeNull();
+  });
+
+  const SOURCE = "https://themes.example/t/aurora/manifest.json";
+  const LINK = `veruriruraz://install/aurora?source=${encodeURIComponent(SOURCE)}`;
+
+  it.each([
+    {
+      by: "an import",
+      added: summary("aurora", "极光"),
+      end: async (shell: FakeShell) => {
+        act(() => shell.emit(NEW_URL_EVENT, [LINK]));
+        await shell.settled();
+      },
+      text: "主题“极光”已导入。",
+    },
+    {
+      by: "a template's apply",
+      added: summary("local-0000000000f1", "暮光书房"),
+      end: async (_shell: FakeShell, user: UserEvent) => {
+        const card = within(screen.getByRole("heading", { name: "暮光书房" }).closest("article")!);
+        await user.click(card.getByRole("button", { name: "应用" }));
+      },
+      text: "已应用主题：暮光书房",
+    },
+  ])("a refresh that answers after $by has shown its theme leaves the new card", async ({ added, end, text }) => {
+    const refresh = deferred();
+    let stored = false;
+    const shell = installFakeShell({
+      engine_status: () => INSTALLED,
+      read_installed_theme_artwork: () => ({ mime: "image/png", bytes: PNG }),
+      fetch_theme_manifest: () => ({ id: "aurora", name: "极光" }),
+      install_remote_theme: () => {
+        stored = true;
+        return { id: "aurora", manifestPath: "/m", artworkPath: "/a" };
+      },
+      save_local_theme: () => {
+        stored = true;
+        return { id: added.id, revision: 1, manifestPath: "m", artworkPath: "a" };
+      },
+      apply_installed_theme: () => applied("暮光书房"),
+    });
+    const user = userEvent.setup();
+    render(<App />);
+    await shell.settled();
+    shell.respond("list_installed_themes", () => refresh.promise);
+    await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
+    shell.respond("list_installed_themes", () => (stored ? [added] : []));
+    await end(shell, user);
+    await shell.settled();
+    const card = () => document.querySelector(`article[data-theme-id="${added.id}"]`);
+    expect(card()).toHaveClass("highlighted");
+    expect(toast()).toBe(text);
+
+    refresh.resolve([]);
+    await shell.settled();
+    expect(card()).toHaveClass("highlighted");
+    expect(toast()).toBe(text);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { errorText } from "../../src/lib/errorText";
+import { errorText, failureText } from "../../src/lib/errorText";
 
 describe("errorText", () => {
   it.each([
@@ -12,5 +12,15 @@ describe("errorText", () => {
     ["nothing", undefined, "undefined"],
   ])("%s", (_case, rejection, expected) => {
     expect(errorText(rejection)).toBe(expected);
+  });
+});
+
+describe("failureText", () => {
+  it.each([
+    ["a failure with a text shows that text", { code: "ENGINE_TIMEOUT", message: "engine timed out" }, "engine timed out"],
+    ["an empty message names the operation and the code", { code: "ENGINE_OPERATION_FAILED", message: "" }, "应用失败（ENGINE_OPERATION_FAILED）。"],
+    ["a message of white space alone counts as none", { code: "ENGINE_OPERATION_FAILED", message: " \n" }, "应用失败（ENGINE_OPERATION_FAILED）。"],
+  ])("%s", (_case, rejection, expected) => {
+    expect(failureText(rejection, "应用")).toBe(expected);
   });
 });

@@ -4,7 +4,7 @@ import { useSyncExternalStore } from "react";
 import { vi } from "vitest";
 import type { LocalThemeDraft } from "../../src/bridge/records";
 import type { DecodedImage, ImageDecoder } from "../../src/studio/imagePreparation";
-import type { StudioMode, StudioSetup } from "../../src/studio/studioSetup";
+import type { StudioMode, StudioSetup } from "../../src/host/pageState";
 import { StudioView } from "../../src/views/StudioView";
 import { fakeHost } from "../support/fakeHost";
 

@@ -5,12 +5,15 @@
 import { vi, type Mock } from "vitest";
 import type { EngineStatus, InstalledThemeSummary } from "../../src/bridge/records";
 import * as shell from "../../src/bridge/shell";
-import { createPageHost, type PageHost, type ShownToast } from "../../src/host/pageHost";
-import type { ImportTask } from "../../src/import/importTasks";
-import type { ArtworkFamily } from "../../src/library/families";
-import type { PendingApplyConfirmation } from "../../src/library/pendingApply";
+import { createPageHost, type PageHost } from "../../src/host/pageHost";
+import type {
+  ArtworkFamily,
+  ImportTask,
+  PendingApplyConfirmation,
+  ShownToast,
+  StudioSetup,
+} from "../../src/host/pageState";
 import type { ViewId } from "../../src/lib/view";
-import type { StudioSetup } from "../../src/studio/studioSetup";
 
 export interface PageRecord {
   view: ViewId;

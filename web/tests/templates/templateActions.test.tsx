@@ -39,7 +39,7 @@ describe("template actions", () => {
     expect(page.busy()).toBe(false);
   });
 
-  it("saves the template, shows it highlighted in the library and applies it", async () => {
+  it("saves the template, shows it highlighted in the library (which reads the list as it is shown) and applies it", async () => {
     let stored = false;
     const shell = installFakeShell({
       save_local_theme: () => {
@@ -51,7 +51,13 @@ describe("template actions", () => {
     });
     const page = fakeHost({ view: "settings" });
     await applyTemplate(page.host, sunset);
-    expect(shell.names()).toEqual(["save_local_theme", "list_installed_themes", "apply_installed_theme", "engine_status"]);
+    expect(shell.names()).toEqual([
+      "save_local_theme",
+      "list_installed_themes",
+      "list_installed_themes",
+      "apply_installed_theme",
+      "engine_status",
+    ]);
     const [{ draft, imageBytes }] = callsOf(shell, "save_local_theme") as [{ draft: LocalThemeDraft; imageBytes: number[] }];
     expect(draft).toMatchObject({ name: "暮光书房", eyebrow: "原创动漫 · Kestro Theme", revision: 1 });
     expect(draft.palette).toMatchObject({ appearance: "dark", accent: "#8a75e8" });

@@ -107,7 +107,7 @@ describe("library families", () => {
     expect(screen.getByRole("img", { name: "黄昏主题封面" })).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "刷新我的主题" }));
     await fake.settled();
-    expect(fake.names().filter((name) => name === "list_installed_themes")).toHaveLength(3);
+    expect(fake.names().filter((name) => name === "list_installed_themes")).toHaveLength(2);
     expect(artworkReads(fake)).toEqual(["local-aurora", "dusk"]);
     const newer = theme({ id: "dusk-2", name: "黄昏二", artworkSha256: "sha-b", modifiedAt: DAY + 1 });
     fake.respond("list_installed_themes", () => [AURORA_OLD, DUSK, AURORA_NEW, newer]);

@@ -2,20 +2,19 @@
 // studio on one of them and the settings view with the engine installed, in the dark look, at the
 // window's default size.
 // Usage (under xvfb-run and dbus-run-session, with HOME a fresh directory):
-//   node screenshots.mjs APP HARNESS RESOURCES DATA_DIR OUT_DIR
+//   node scripts/screenshots.mjs APP HARNESS RESOURCES DATA_DIR OUT_DIR
 // APP is the application's test build, HARNESS kestro-theme-ipc, RESOURCES the directory that holds
 // resources/nimbrel-skin and DATA_DIR the application data directory of HOME.
 import { mkdirSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { By, until } from "selenium-webdriver";
-import { dateInOrder, plantWebTheme, runHarness } from "../../bench/cold_start/library.mjs";
+import { By, screenshot, startApp, startDriver, until } from "../tests/app/support/driver.mjs";
+import { dateInOrder, plantWebTheme, runHarness } from "../tests/app/support/library.mjs";
 // The page's own palette generator: Node strips its types.
-import { generatePalette } from "../../web/src/studio/palette.ts";
-import { screenshot, startApp, startDriver } from "./driver.mjs";
+import { generatePalette } from "../web/src/studio/palette.ts";
 
 const [app, harness, resources, dataDir, out] = process.argv.slice(2);
-const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
+const root = join(dirname(fileURLToPath(import.meta.url)), "..");
 const home = process.env.HOME;
 const PATIENCE = 20000;
 

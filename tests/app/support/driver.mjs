@@ -1,11 +1,15 @@
-// What the application test files share: the WebKitWebDriver process, the application's sessions
-// and calls through the page's script bridge.
+// What everything that drives the application's window shares (its tests, the benchmarks and the
+// README's pictures): the WebKitWebDriver process, the application's sessions, calls through the
+// page's script bridge and screenshots. WebDriver's locators and conditions come from here too, so
+// that a script outside this package needs no WebDriver client of its own.
 import { execFileSync, spawn } from "node:child_process";
 import { once } from "node:events";
 import { writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { Capabilities, WebDriver, error } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+export { By, until } from "selenium-webdriver";
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -1,6 +1,6 @@
-// A theme library for the cold-start benchmark: COUNT themes with distinct artwork, every other one
-// made locally (saved through the IPC harness, as the studio saves it) and the rest web themes
-// (written in the library's own layout, as an install leaves them). The newest theme is the first.
+// Theme libraries planted in a home of their own, for the benchmarks and the README's pictures: web
+// themes written in the library's own layout, as an install leaves them; local themes saved through
+// the IPC harness, as the studio saves them; PNG artwork drawn here; folders dated into list order.
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { mkdirSync, utimesSync, writeFileSync } from "node:fs";
@@ -154,8 +154,10 @@ export function dateInOrder(themes, ids) {
 }
 
 /**
- * Plants `count` themes into the library of `home` (its application data directory `dataDir`)
- * through the IPC harness `harness` run with the resource directory `resources`.
+ * Plants `count` themes with distinct artwork into the library of `home` (its application data
+ * directory `dataDir`) through the IPC harness `harness` run with the resource directory
+ * `resources`: every other one local, the rest web themes, the first the newest. Answers the
+ * theme ids in list order.
  */
 export function plantLibrary({ home, dataDir, harness, resources, count = 50 }) {
   const themes = join(dataDir, "themes");
