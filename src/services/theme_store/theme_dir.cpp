@@ -57,12 +57,6 @@ ThemeResult<std::string> read_stored_text(int dir_fd, const std::filesystem::pat
       ThemeFailure(std::move(reported), fault_of(dir_fd, file, text.error(), link)));
 }
 
-error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {
-  io::Fd dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!dir.open()) return error::unexpected(errno);
-  return dir;
-}
-
 bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name,
                     io::FinalLink link) {
   return io::still_names(dir.get(), at, name, link);
