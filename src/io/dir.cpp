@@ -23,12 +23,6 @@ error::Unexpected<std::error_code> failure(int value) {
   return error::unexpected(std::error_code(value, std::generic_category()));
 }
 
-// A call that the kernel does not have (ENOSYS) or that a sandbox's profile, older than the call,
-// answers with EPERM.
-bool refused_call(int value) {
-  return value == ENOSYS || value == EPERM;
-}
-
 // The mount that the open file `fd` lies on, as statx tells it (Linux 5.8), or else the file's
 // fdinfo (Linux 3.15): two mounts of one file system, a bind mount among them, differ here where
 // their devices do not.

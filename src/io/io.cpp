@@ -38,6 +38,10 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
+bool refused_call(int errno_value) {
+  return errno_value == ENOSYS || errno_value == EPERM;
+}
+
 std::error_code make_error_code(StoredFileFault fault) {
   return {static_cast<int>(fault), kStoredFileCategory};
 }

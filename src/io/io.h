@@ -89,6 +89,10 @@ error::Expected<bool, std::error_code> is_symlink_at(int dir_fd, const std::file
 // The calling thread's errno as an error code, right after the failed call.
 std::error_code last_error();
 
+// True for the errno of a system call that the kernel does not have (ENOSYS) or that a sandbox
+// whose profile is older than the call answers with EPERM: the caller then takes an older way.
+bool refused_call(int errno_value);
+
 // Modification time in milliseconds since the Unix epoch; 0 when it lies before the epoch.
 std::uint64_t modified_millis(const struct ::timespec& mtime);
 

@@ -36,20 +36,37 @@ constexpr std::size_t kRandomCharacters = 12;
 // Who takes the lock of a directory: its owner, which has just made the directory, or a sweep.
 enum class LockMode { Own, Sweep };
 
-// `prefix` followed by random characters.
-error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix) {
-  unsigned char bytes[kRandomCharacters];
+// `count` random bytes: from getrandom (Linux 3.17), or from /dev/urandom where the kernel or a
+// sandbox refuses the call.
+error::Expected<std::string, std::error_code> random_bytes(std::size_t count) {
+  std::string bytes(count, '\0');
   std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
+  Fd device;
+  while (filled < count) {
+    const ssize_t got = device.open() ? ::read(device.get(), bytes.data() + filled, count - filled)
+                                      : ::getrandom(bytes.data() + filled, count - filled, 0);
+    if (got > 0) {
+      filled += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      return error::unexpected(std::error_code(EIO, std::generic_category()));
+    } else if (!device.open() && refused_call(errno)) {
+      device = Fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+      if (!device.open()) return error::unexpected(last_error());
+    } else if (errno != EINTR) {
       return error::unexpected(last_error());
     }
-    filled += static_cast<std::size_t>(got);
   }
+  return bytes;
+}
+
+// `prefix` followed by random characters.
+error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix) {
+  const auto bytes = random_bytes(kRandomCharacters);
+  if (!bytes) return error::unexpected(bytes.error());
   std::string name(prefix);
-  for (const unsigned char byte : bytes) name += kNameCharacters[byte % kNameCharacters.size()];
+  for (const char byte : *bytes) {
+    name += kNameCharacters[static_cast<unsigned char>(byte) % kNameCharacters.size()];
+  }
   return name;
 }
 

@@ -18,8 +18,9 @@
 namespace test_support {
 
 struct Refusals {
-  int openat2 = 0;  // the errno that openat2 answers (ENOSYS: before Linux 5.6; EPERM: a sandbox)
-  int statx = 0;    // the errno that statx answers (ENOSYS: before Linux 4.11)
+  int openat2 = 0;    // the errno that openat2 answers (ENOSYS: before Linux 5.6; EPERM: a sandbox)
+  int statx = 0;      // the errno that statx answers (ENOSYS: before Linux 4.11)
+  int getrandom = 0;  // the errno that getrandom answers (ENOSYS: before Linux 3.17)
   bool rename_exchange = false;  // renameat2 with RENAME_EXCHANGE answers EINVAL (NFS, SMB, FUSE)
 };
 
@@ -32,6 +33,8 @@ inline constexpr WithoutOpenat2 kWithoutOpenat2[] = {
     {"openat2 answered ENOSYS", {.openat2 = ENOSYS}},
     {"openat2 answered EPERM", {.openat2 = EPERM}},
     {"openat2 and statx answered ENOSYS", {.openat2 = ENOSYS, .statx = ENOSYS}},
+    {"openat2, statx and getrandom answered EPERM",
+     {.openat2 = EPERM, .statx = EPERM, .getrandom = EPERM}},
 };
 
 // In a child: from now on the calls of `refusals` fail as it says; every other call runs. False
@@ -54,6 +57,7 @@ inline bool refuse_syscalls(const Refusals& refusals) {
   };
   refuse(SYS_openat2, refusals.openat2);
   refuse(SYS_statx, refusals.statx);
+  refuse(SYS_getrandom, refusals.getrandom);
   if (refusals.rename_exchange) {
     // Last, as it loads the flags (the low half of the fifth argument) over the call's number.
     program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3));
