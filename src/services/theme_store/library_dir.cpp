@@ -1,11 +1,10 @@
 #include "services/theme_store/library_dir.h"
 
-#include <fcntl.h>
-
 #include <utility>
 
 #include "domain/library_layout.h"
 #include "error/codes.h"
+#include "io/dir.h"
 #include "io/io.h"
 #include "io/io_error.h"
 #include "services/theme_store/managed_paths.h"
@@ -14,8 +13,11 @@ namespace services::theme_store {
 
 namespace {
 
-io::Fd open_nofollow(const std::filesystem::path& library) {
-  return io::Fd(::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+// The library itself, never a link in its place; a link above it is the user's choice.
+error::Expected<io::Fd, std::error_code> open_nofollow(const std::filesystem::path& library) {
+  const auto parts = io::open_folder_of(library);
+  if (!parts) return error::unexpected(parts.error());
+  return io::open_dir_nofollow(parts->folder.get(), parts->name, io::OtherMount::Enter);
 }
 
 }  // namespace
@@ -28,18 +30,18 @@ error::Result<LibraryDir> open_library_for_writing(const std::filesystem::path& 
   }
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
   // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
-  io::Fd fd = open_nofollow(library);
-  if (!fd.open()) {
+  auto fd = open_nofollow(library);
+  if (!fd) {
     return error::fail(
-        io::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, io::last_error()));
+        io::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, fd.error()));
   }
-  return LibraryDir{std::move(library), std::move(fd)};
+  return LibraryDir{std::move(library), std::move(*fd)};
 }
 
 error::Expected<LibraryDir, std::error_code> open_library(const std::filesystem::path& library) {
-  io::Fd fd = open_nofollow(library);
-  if (!fd.open()) return error::unexpected(io::last_error());
-  return LibraryDir{library, std::move(fd)};
+  auto fd = open_nofollow(library);
+  if (!fd) return error::unexpected(fd.error());
+  return LibraryDir{library, std::move(*fd)};
 }
 
 }  // namespace services::theme_store
