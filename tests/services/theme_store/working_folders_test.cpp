@@ -98,7 +98,8 @@ TEST(WorkingFolderName, OnlyTheWritersOwnNamesAreWorkingFolders) {
   }
 }
 
-// A library holding one local theme (revision 1) with an artwork of 2.5 MB, as a photograph is.
+// Writers killed at a chosen call, over a library that holds one local theme (revision 1) whose
+// artwork is 2.5 MB, as a photograph is.
 class KilledWriter : public ::testing::Test {
  protected:
   void SetUp() override {
