@@ -1,9 +1,5 @@
 #include "services/theme_store/theme_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <system_error>
 #include <utility>
 

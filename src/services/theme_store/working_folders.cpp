@@ -1,6 +1,6 @@
 #include "services/theme_store/working_folders.h"
 
-#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>

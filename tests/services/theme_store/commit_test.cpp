@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/child.h"
+#include "support/syscall_filter.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -115,6 +116,34 @@ TEST(Commit, StagingThatCannotMoveKeepsTheOldTheme) {
   EXPECT_EQ(result.error().code, "COMMIT_THEME_FAILED");
   EXPECT_EQ(read(at.theme / "manifest.json"), "old");
   EXPECT_EQ(names(temp.path()), std::vector<std::string>{"aurora"});
+}
+
+// Every name of the commit is taken relative to the library it was given: a library moved away
+// meanwhile is still the one committed to, and its old copy goes from there.
+TEST(Commit, WorksInTheLibraryItHoldsWhereverItsPathNowLeads) {
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "exchange" : "two renames");
+    test_support::TempDir temp;
+    const fs::path first = temp.path() / "first";
+    const fs::path moved = temp.path() / "moved";
+    fs::create_directory(first);
+    const auto library = library_at(first);
+    const auto dirs = working_directories("aurora", WorkingKind::Save);
+    const Paths at(first, dirs);
+    fs::create_directory(at.theme);
+    fs::create_directory(at.staging);
+    write(at.theme / "background.png", "old");
+    write(at.staging / "background.png", "new");
+    fs::rename(first, moved);
+    const int committed = test_support::in_child([&] {
+      if (!test_support::refuse_syscalls({.rename_exchange = !exchange})) return 2;
+      return commit_theme(library, dirs, GuardTheme::No) ? 0 : 1;
+    });
+    EXPECT_EQ(committed, 0);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(names(moved), std::vector<std::string>{"aurora"});
+    EXPECT_EQ(read(moved / "aurora" / "background.png"), "new");
+  }
 }
 
 // A folder of the user's mounted inside the old theme directory is not emptied with the old tree:
