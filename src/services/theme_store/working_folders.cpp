@@ -53,6 +53,13 @@ FoldersById working_folders(int library, std::optional<std::string_view> only = 
   return found;
 }
 
+// The working folders of `id` alone, as they stand now.
+std::vector<WorkingFolder> folders_of(int library, std::string_view id) {
+  auto found = working_folders(library, id);
+  const auto entry = found.find(id);
+  return entry == found.end() ? std::vector<WorkingFolder>() : std::move(entry->second);
+}
+
 // The backup of a commit cut between its two renames: one whose staging still stands beside it.
 const WorkingFolder* cut_commit_backup(const std::vector<WorkingFolder>& folders) {
   for (const WorkingFolder& backup : folders) {
@@ -115,11 +122,11 @@ std::optional<WorkingFolder> parse_working_folder(std::string_view name) {
 void restore_cut_commit(const LibraryDir& library, std::string_view id) {
   const std::string theme(id);
   if (!theme_missing(library.fd.get(), theme)) return;
-  if (!cut_commit_backup(working_folders(library.fd.get(), id)[theme])) return;
+  if (!cut_commit_backup(folders_of(library.fd.get(), id))) return;
   const auto lock = ThemeWriterLock::try_acquire(library.path, id);
   if (!lock) return;
   // Looked at again under the lock: a writer may have finished its commit meanwhile.
-  put_back_cut_commit(library.fd.get(), theme, working_folders(library.fd.get(), id)[theme]);
+  put_back_cut_commit(library.fd.get(), theme, folders_of(library.fd.get(), id));
 }
 
 void restore_cut_commit(const std::filesystem::path& library, std::string_view id) {
@@ -136,11 +143,15 @@ void restore_cut_commits(const LibraryDir& library) {
 
 void remove_abandoned_working_folders(const LibraryDir& library, std::string_view held_id) {
   const int at = library.fd.get();
-  for (const auto& [id, folders] : working_folders(at)) {
+  for (const auto& listed : working_folders(at)) {
+    const std::string& id = listed.first;
     const bool held = id == held_id;
     const auto lock = held ? std::nullopt : ThemeWriterLock::try_acquire(library.path, id);
     // A writer of the id is at work: its folders may be in use.
     if (!held && !lock) continue;
+    // Looked at again under the lock: a writer that ended since the listing may have left a
+    // backup that the listing did not see, and removing its staging alone would hide it for good.
+    const std::vector<WorkingFolder> folders = folders_of(at, id);
     if (!put_back_cut_commit(at, id, folders)) continue;
     for (const WorkingFolder& folder : folders) io::remove_tree_at(at, folder.name);
   }
