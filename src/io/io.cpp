@@ -38,6 +38,10 @@ std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
+bool refused_call(int errno_value) {
+  return errno_value == ENOSYS || errno_value == EPERM;
+}
+
 std::error_code make_error_code(StoredFileFault fault) {
   return {static_cast<int>(fault), kStoredFileCategory};
 }
@@ -134,18 +138,14 @@ std::error_code write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-std::error_code write_file_flushed(const std::filesystem::path& file, std::string_view bytes) {
-  Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+std::error_code write_file_flushed_at(int dir, const std::filesystem::path& name,
+                                      std::string_view bytes) {
+  Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd.open()) return last_error();
   if (const auto failure = write_all(fd.get(), bytes)) return failure;
   // A theme reported as stored must survive a power cut.
   if (::fsync(fd.get()) != 0) return last_error();
   if (!fd.close()) return last_error();
-  return {};
-}
-
-std::error_code make_directory(const std::filesystem::path& dir) {
-  if (::mkdir(dir.c_str(), 0777) != 0) return last_error();
   return {};
 }
 
@@ -155,9 +155,8 @@ std::error_code make_directories(const std::filesystem::path& dir) {
   return failure;
 }
 
-void sync_directory(const std::filesystem::path& dir) {
-  const Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.open()) ::fsync(fd.get());
+void sync_directory(int dir) {
+  ::fsync(dir);
 }
 
 bool path_exists(const std::filesystem::path& path) {

@@ -59,18 +59,18 @@ error::Expected<std::string, std::error_code> read_stored_file(const std::filesy
 // Writes all of `bytes` to the open file, going on after interruptions; the failure otherwise.
 std::error_code write_all(int fd, std::string_view bytes);
 
-// Writes the whole file (created or truncated, 0666 less the umask), flushes it to disk and
-// closes it, each step's failure reported.
-std::error_code write_file_flushed(const std::filesystem::path& file, std::string_view bytes);
-
-// Creates `dir` alone; it must not exist yet.
-std::error_code make_directory(const std::filesystem::path& dir);
+// Writes the whole file `name` of the open directory `dir` (created or truncated, 0666 less the
+// umask; a link in its place is not followed), flushes it to disk and closes it, each step's
+// failure reported.
+std::error_code write_file_flushed_at(int dir, const std::filesystem::path& name,
+                                      std::string_view bytes);
 
 // Creates `dir` with all missing parents (mode 0777 less the umask); existing is no error.
 std::error_code make_directories(const std::filesystem::path& dir);
 
-// Flushes a directory's entries to disk; failures are ignored (some file systems refuse).
-void sync_directory(const std::filesystem::path& dir);
+// Flushes the entries of the open directory `dir` (not opened O_PATH) to disk; failures are
+// ignored (some file systems refuse).
+void sync_directory(int dir);
 
 // True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
 // still names the file open as `fd`: one moved away or removed since it was opened does not.
@@ -88,6 +88,10 @@ error::Expected<bool, std::error_code> is_symlink_at(int dir_fd, const std::file
 
 // The calling thread's errno as an error code, right after the failed call.
 std::error_code last_error();
+
+// True for the errno of a system call that the kernel does not have (ENOSYS) or that a sandbox
+// whose profile is older than the call answers with EPERM: the caller then takes an older way.
+bool refused_call(int errno_value);
 
 // Modification time in milliseconds since the Unix epoch; 0 when it lies before the epoch.
 std::uint64_t modified_millis(const struct ::timespec& mtime);

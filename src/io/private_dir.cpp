@@ -36,20 +36,37 @@ constexpr std::size_t kRandomCharacters = 12;
 // Who takes the lock of a directory: its owner, which has just made the directory, or a sweep.
 enum class LockMode { Own, Sweep };
 
-// `prefix` followed by random characters.
-error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix) {
-  unsigned char bytes[kRandomCharacters];
+// `count` random bytes: from getrandom (Linux 3.17), or from /dev/urandom where the kernel or a
+// sandbox refuses the call.
+error::Expected<std::string, std::error_code> random_bytes(std::size_t count) {
+  std::string bytes(count, '\0');
   std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
+  Fd device;
+  while (filled < count) {
+    const ssize_t got = device.open() ? ::read(device.get(), bytes.data() + filled, count - filled)
+                                      : ::getrandom(bytes.data() + filled, count - filled, 0);
+    if (got > 0) {
+      filled += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      return error::unexpected(std::error_code(EIO, std::generic_category()));
+    } else if (!device.open() && refused_call(errno)) {
+      device = Fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+      if (!device.open()) return error::unexpected(last_error());
+    } else if (errno != EINTR) {
       return error::unexpected(last_error());
     }
-    filled += static_cast<std::size_t>(got);
   }
+  return bytes;
+}
+
+// `prefix` followed by random characters.
+error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix) {
+  const auto bytes = random_bytes(kRandomCharacters);
+  if (!bytes) return error::unexpected(bytes.error());
   std::string name(prefix);
-  for (const unsigned char byte : bytes) name += kNameCharacters[byte % kNameCharacters.size()];
+  for (const char byte : *bytes) {
+    name += kNameCharacters[static_cast<unsigned char>(byte) % kNameCharacters.size()];
+  }
   return name;
 }
 
@@ -59,21 +76,13 @@ error::Expected<std::string, std::error_code> fresh_name(std::string_view prefix
 // (ENOTDIR) untouched, as does a file system mounted there (EXDEV), a user's folder bind-mounted
 // from elsewhere above all.
 error::Expected<Fd, std::error_code> open_folder(const std::filesystem::path& place) {
-  const std::filesystem::path name = place.filename();
-  if (name.empty() || name == "." || name == "..") {
-    return error::unexpected(std::error_code(EINVAL, std::generic_category()));
-  }
-  const std::filesystem::path parent = place.has_parent_path() ? place.parent_path() : ".";
-  // O_PATH: making and opening a name in the parent needs no right to list it.
-  const Fd above(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!above.open()) return error::unexpected(last_error());
+  auto parts = open_folder_of(place);
+  if (!parts) return error::unexpected(parts.error());
   // A link in the folder's place, even one leading nowhere, exists: nothing is made behind it.
-  if (::mkdirat(above.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (::mkdirat(parts->folder.get(), parts->name.c_str(), 0700) != 0 && errno != EEXIST) {
     return error::unexpected(last_error());
   }
-  Fd folder = open_dir_below(above.get(), name.c_str());
-  if (!folder.open()) return error::unexpected(last_error());
-  return folder;
+  return open_dir_nofollow(parts->folder.get(), parts->name, OtherMount::Refuse);
 }
 
 // Removes the directory `name` of the folder `place`, open as `dir`, with all it holds
@@ -142,20 +151,20 @@ void remove_abandoned(int place, std::string_view prefix) {
   }
   stream.reset();
   for (const std::string& name : names) {
-    const Fd dir = open_dir_below(place, name.c_str());
-    if (!dir.open()) {
+    const auto dir = open_dir_nofollow(place, name, OtherMount::Refuse);
+    if (!dir) {
       // Only an entry that is no directory goes by its name here: one that became a directory
       // meanwhile stays (EISDIR).
-      if (errno == ENOTDIR) ::unlinkat(place, name.c_str(), 0);
+      if (dir.error() == std::errc::not_a_directory) ::unlinkat(place, name.c_str(), 0);
       continue;
     }
     // The lock file is made when missing: an owner killed before it made its own left none. An
     // owner that has made its directory but not yet its lock file then finds one already there,
     // leaves the directory to this sweep and makes another.
-    const Fd held = take_lock(place, name, dir.get(), LockMode::Sweep);
+    const Fd held = take_lock(place, name, dir->get(), LockMode::Sweep);
     // Held for the removal: an owner that opened the lock file meanwhile cannot lock it, or
     // finds it gone once it can, and makes another.
-    if (held.open()) remove_directory(place, name, dir.get());
+    if (held.open()) remove_directory(place, name, dir->get());
   }
 }
 
@@ -175,22 +184,25 @@ error::Expected<PrivateDir, std::error_code> PrivateDir::make(const std::filesys
       return error::unexpected(last_error());
     }
     // Gone already (ENOENT) when a sweep found it unlocked and removed it.
-    Fd dir = open_dir_below(at, name->c_str());
-    if (!dir.open()) {
-      if (errno == ENOENT || errno == ENOTDIR) continue;
-      return error::unexpected(last_error());
+    auto dir = open_dir_nofollow(at, *name, OtherMount::Refuse);
+    if (!dir) {
+      if (dir.error() == std::errc::no_such_file_or_directory ||
+          dir.error() == std::errc::not_a_directory) {
+        continue;
+      }
+      return error::unexpected(dir.error());
     }
     // O_EXCL: a lock file that the owner did not make is a sweep's, which found the directory
     // before its owner locked it and removes it (or, killed first, leaves it to the next sweep).
-    Fd lock = take_lock(at, *name, dir.get(), LockMode::Own);
+    Fd lock = take_lock(at, *name, dir->get(), LockMode::Own);
     if (lock.open()) {
       std::filesystem::path path = place / *name;
-      return PrivateDir(std::move(path), std::move(*folder), std::move(*name), std::move(dir),
+      return PrivateDir(std::move(path), std::move(*folder), std::move(*name), std::move(*dir),
                         std::move(lock));
     }
     if (errno == EEXIST || errno == EWOULDBLOCK || errno == ENOENT) continue;
     const std::error_code failure = last_error();
-    remove_directory(at, *name, dir.get());
+    remove_directory(at, *name, dir->get());
     return error::unexpected(failure);
   }
   return error::unexpected(std::error_code(EAGAIN, std::generic_category()));

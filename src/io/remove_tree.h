@@ -4,22 +4,25 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace io {
 
 // Removes everything inside the open directory `dir`. A directory below is entered only by its
-// name from its open parent, when it is no link and lies on the mount of `dir`: a mount point is
-// left as it is (it could not be removed anyway), and so are the directories above it. Only the
-// listings of the deepest few levels stay open: the walk climbs back through "..", and goes on
-// only where that leads to the very directory (device and inode) that it left. What cannot be
-// removed is left and the rest is still tried; the first failure is returned.
+// name from its open parent, as io::open_dir_nofollow() opens it (no link followed, no other mount
+// entered, also where the kernel refuses openat2): a mount point is left as it is (it could not be
+// removed anyway), and so are the directories above it. Only the listings of the deepest few
+// levels stay open: the walk climbs back through "..", and goes on only where that leads to the
+// very directory (device and inode) that it left. What cannot be removed is left and the rest is
+// still tried; the first failure is returned.
 std::error_code remove_contents(int dir);
 
-// Removes `name` of the open directory `at` with all it holds, as above: anything but a directory,
-// a link above all, as itself; a directory on the mount of `at` with its contents. A name already
-// gone is no failure.
-std::error_code remove_tree_at(int at, const std::filesystem::path& name);
+// Removes `name`, a single name, of the open directory `at` with all it holds, as above: anything
+// but a directory, a link above all, as itself; a directory on the mount of `at` with its
+// contents. A name already gone is no failure; EINVAL for a name that holds a "/" (a link in its
+// earlier parts would be followed), is empty, "." or "..".
+std::error_code remove_tree_at(int at, std::string_view name);
 
 // The same for a path, a link above its last name followed.
 std::error_code remove_tree(const std::filesystem::path& path);

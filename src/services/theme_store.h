@@ -19,7 +19,9 @@
 namespace services::theme_store {
 
 // Every operation takes the per-user application data directory first; the library lives in its
-// "themes" directory. All of them are blocking file work.
+// "themes" directory. All of them are blocking file work. Each first puts back a theme that a
+// writer killed in the middle of its commit left under its backup name, and the install and the
+// local save remove the working folders of writers that are gone (services/theme_store/README.md).
 
 // Stores a downloaded theme whose manifest and artwork are checked once more here. Waits for
 // another writer of the id (an install or a local save) as `lock_wait` says, and when one holder

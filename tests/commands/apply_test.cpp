@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/paths.h"
 #include "support/child.h"
 #include "support/scoped_env.h"
+#include "support/syscall_filter.h"
 
 namespace {
 
@@ -323,6 +325,37 @@ TEST_F(Apply, FoldersOfTheUsersMountedAmongTheCopiesAreLeftAlone) {
     EXPECT_EQ(test_support::tree_of(users), kept);
   }
   EXPECT_FALSE(fs::exists(killed / "background.png"));
+}
+
+// Where openat2 is refused (a kernel before 5.6, a sandbox whose profile predates it), applies
+// work as with it, and the copy a killed apply left still goes.
+TEST_F(Apply, AppliesWhereOpenat2IsRefused) {
+  constexpr int kApplies = 5;
+  store(stored_manifest("aurora-night", "Aurora"));
+  write_file(theme_dir("aurora-night") / "background.png", "the artwork");
+  const fs::path killed = engine_.shell.app_data / ".apply-copies" / "apply-killed";
+  for (const auto& kernel : test_support::kWithoutOpenat2) {
+    SCOPED_TRACE(kernel.label);
+    write_file(killed / "background.png", "the artwork");
+    const fs::path first_failure = engine_.root() / "first-failure";
+    const int applied = test_support::in_child([&] {
+      if (!test_support::refuse_syscalls(kernel.refusals)) return 255;
+      int done = 0;
+      for (int i = 0; i < kApplies; ++i) {
+        const auto result = commands::engine::apply_theme(engine_.shell, "aurora-night", false);
+        if (result) {
+          ++done;
+        } else if (!fs::exists(first_failure)) {
+          write_file(first_failure, result.error().code + ": " + result.error().message);
+        }
+      }
+      return done;
+    });
+    std::cout << kernel.label << ": " << applied << " of " << kApplies << " applies\n";
+    EXPECT_EQ(applied, kApplies) << (fs::exists(first_failure) ? read_file(first_failure) : "");
+    EXPECT_FALSE(fs::exists(killed));
+    fs::remove(first_failure);
+  }
 }
 
 // True once `file` exists; false when it did not come within `bound`.

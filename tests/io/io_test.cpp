@@ -21,6 +21,7 @@
 
 #include "io/private_dir.h"
 #include "support/child.h"
+#include "support/deep_tree.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -293,47 +294,22 @@ TEST(PrivateDir, AbandonedOnesGoAndHeldOnesStay) {
   EXPECT_EQ(test_support::tree_of(users), kept);
 }
 
-// `levels` folders named "d", each inside the one before, below `top`, and a file in the deepest;
-// made relative to open folders, so that no path grows longer than one name.
-void make_deep_tree(const fs::path& top, int levels) {
-  io::Fd at(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_TRUE(at.open()) << top;
-  for (int level = 0; level < levels; ++level) {
-    ASSERT_EQ(::mkdirat(at.get(), "d", 0700), 0) << "at level " << level;
-    at = io::Fd(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_TRUE(at.open()) << "at level " << level;
-  }
-  const io::Fd file(::openat(at.get(), "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-  EXPECT_TRUE(file.open());
-}
-
-// How many folders named "d" stand one inside the other below `top`.
-int depth_below(const fs::path& top) {
-  io::Fd at(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  int levels = 0;
-  for (;;) {
-    io::Fd below(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!below.open()) return levels;
-    at = std::move(below);
-    ++levels;
-  }
-}
-
 // A leftover deeper than a process may hold descriptors goes whole, with few of them.
 TEST(PrivateDir, LeftoverOfAnyDepthGoesWithAFewDescriptors) {
   constexpr int kLevels = 3000;
-  constexpr unsigned kDescriptors = 64;
+  // Few enough that the walk must close listings of higher levels to go on.
+  constexpr unsigned kDescriptors = 8;
   test_support::TempDir parent;
   const fs::path place = parent.path() / "copies";
   const fs::path ended = left_by_an_ended_owner(place);
-  ASSERT_NO_FATAL_FAILURE(make_deep_tree(ended, kLevels));
+  ASSERT_NO_FATAL_FAILURE(test_support::make_deep_tree(ended, kLevels));
   const int made = test_support::in_child([&] {
     if (!test_support::limit_descriptors(kDescriptors)) return 2;
     return io::PrivateDir::make(place, "copy-") ? 0 : 1;
   });
   EXPECT_EQ(made, 0);
   if (fs::exists(ended)) {
-    ADD_FAILURE() << depth_below(ended) << " of " << kLevels << " levels left";
+    ADD_FAILURE() << test_support::depth_below(ended) << " of " << kLevels << " levels left";
   }
 }
 

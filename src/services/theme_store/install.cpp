@@ -8,6 +8,8 @@
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
+#include "services/theme_store/library_dir.h"
+#include "services/theme_store/working_folders.h"
 #include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
@@ -27,19 +29,16 @@ error::Result<InstalledTheme> install_verified_theme(
     return error::fail(error::code::UNSUPPORTED_IMAGE_TYPE, "Artwork must be PNG, JPEG, or WebP.");
   }
 
-  const auto library = layout::library_dir(app_data_dir);
-  if (const auto failure = io::make_directories(library)) {
-    return error::fail(
-        io::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
-  }
-  if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+  auto library = open_library_for_writing(app_data_dir);
+  if (!library) return error::fail(std::move(library).error());
   // Held until the new theme stands: an install overlapping a local save of the same id must
   // not be undone by that save's commit.
-  auto lock = ThemeWriterLock::acquire(library, manifest.id,
+  auto lock = ThemeWriterLock::acquire(library->path, manifest.id,
                                        error::code::CREATE_THEME_STAGING_FAILED, lock_wait);
   if (!lock) return error::fail(std::move(lock).error());
+  remove_abandoned_working_folders(*library, manifest.id);
 
-  const auto dirs = working_directories(library, manifest.id, "install");
+  const auto dirs = working_directories(manifest.id, WorkingKind::Install);
   const std::string artwork_name = layout::artwork_file_name(*extension);
   const std::string manifest_text = json::to_pretty(manifest);
   const std::array files = {
@@ -49,13 +48,14 @@ error::Result<InstalledTheme> install_verified_theme(
       StagedFile{layout::kManifestFileName, manifest_text,
                  error::code::WRITE_THEME_MANIFEST_FAILED},
   };
-  if (auto committed = stage_and_commit(dirs, files, GuardTheme::Yes); !committed) {
+  if (auto committed = stage_and_commit(*library, dirs, files, GuardTheme::Yes); !committed) {
     return error::fail(std::move(committed).error());
   }
+  const auto theme = library->path / dirs.theme;
   return InstalledTheme{
       .id = manifest.id,
-      .manifestPath = io::path_text(dirs.theme / layout::kManifestFileName),
-      .artworkPath = io::path_text(dirs.theme / artwork_name),
+      .manifestPath = io::path_text(theme / layout::kManifestFileName),
+      .artworkPath = io::path_text(theme / artwork_name),
   };
 }
 

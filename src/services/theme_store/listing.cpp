@@ -14,7 +14,9 @@
 #include "io/dir.h"
 #include "json/json.h"
 #include "services/theme_store.h"
+#include "services/theme_store/library_dir.h"
 #include "services/theme_store/theme_dir.h"
+#include "services/theme_store/working_folders.h"
 
 namespace services::theme_store {
 
@@ -54,10 +56,13 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
                                                                  const std::string& name) {
   using Row = std::optional<InstalledThemeSummary>;
   for (int attempt = 1;; ++attempt) {
-    auto dir = open_theme_dir(library_fd, entry);
+    auto dir = io::open_dir_nofollow(library_fd, entry.native(), io::OtherMount::Enter);
     if (!dir) {
       // Gone, or no longer a directory, since the library yielded it: as if it had not been there.
-      if (dir.error() == ENOENT || dir.error() == ENOTDIR || dir.error() == ELOOP) return Row();
+      if (dir.error() == std::errc::no_such_file_or_directory ||
+          dir.error() == std::errc::not_a_directory) {
+        return Row();
+      }
       return error::fail(io::io_error_with_os_number(error::code::READ_THEME_FAILED, dir.error()));
     }
     const ThemeDir theme{dir->get(), shown};
@@ -67,7 +72,7 @@ error::Result<std::optional<InstalledThemeSummary>> listed_theme(int library_fd,
                              error::code::READ_THEME_FAILED, FinalLink::Follow);
       if (!text) return error::unexpected(std::move(text).error());
       auto manifest = checked_manifest(*text, name);
-      if (!manifest) return fail_in_place(std::move(manifest).error());
+      if (!manifest) return fail_nothing_out_of_place(std::move(manifest).error());
       return summary_in(theme, *manifest);
     }();
     if (attempt < kReadAttempts && !still_in_place(*dir, library_fd, entry)) continue;
@@ -103,14 +108,15 @@ ThemeResult<std::optional<LocalThemeDraft>> read_local_draft_in(const ThemeDir& 
                        error::code::READ_LOCAL_THEME_FAILED);
   if (!text) return error::unexpected(std::move(text).error());
   auto document = json::from_text<LocalThemeDocument>(*text);
-  if (!document) return fail_in_place(domain::json_failure(document.error()));
+  if (!document) return fail_nothing_out_of_place(domain::json_failure(document.error()));
   if (!document_matches(*document, manifest)) {
-    return fail_in_place(
+    return fail_nothing_out_of_place(
         error::CommandError(error::code::LOCAL_THEME_ID_MISMATCH,
                             "Stored local theme metadata does not match its manifest."));
   }
   LocalThemeDraft draft = domain::local_theme::draft_from_document(*document);
-  if (auto valid = draft.validate(); !valid) return fail_in_place(std::move(valid).error());
+  if (auto valid = draft.validate(); !valid)
+    return fail_nothing_out_of_place(std::move(valid).error());
   return std::optional<LocalThemeDraft>(std::move(draft));
 }
 
@@ -119,7 +125,8 @@ ThemeResult<InstalledThemeSummary> summary_in(const ThemeDir& dir, const ThemeMa
   if (!draft) return error::unexpected(std::move(draft).error());
   struct stat info {};
   if (::fstat(dir.fd, &info) != 0) {
-    return fail_in_place(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
+    return fail_nothing_out_of_place(
+        io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, errno));
   }
   return InstalledThemeSummary{
       .id = manifest.id,
@@ -139,13 +146,16 @@ error::Result<std::vector<InstalledThemeSummary>> list_installed_themes(
   if (!io::path_exists(library)) return themes;
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
 
-  // O_NOFOLLOW: the library cannot be swapped for a link between its guard and its opening.
-  io::Fd library_fd(::open(library.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!library_fd.open()) {
+  // Opened without following a link: the library cannot be swapped for a link between its guard
+  // and its opening.
+  const auto library_dir = open_library(library);
+  if (!library_dir) {
     return error::fail(
-        io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));
+        io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, library_dir.error()));
   }
-  const io::DirStream dir = io::dir_stream(std::move(library_fd));
+  // A theme listed before a writer was killed in the middle of its commit is listed after it.
+  restore_cut_commits(*library_dir);
+  const io::DirStream dir = io::list_dir(library_dir->fd.get());
   if (!dir) {
     return error::fail(
         io::io_error_with_os_number(error::code::READ_THEME_DIRECTORY_FAILED, errno));

@@ -12,8 +12,10 @@
 #include "security/image_policy.h"
 #include "services/theme_store.h"
 #include "services/theme_store/commit.h"
+#include "services/theme_store/library_dir.h"
 #include "services/theme_store/random_id.h"
 #include "services/theme_store/theme_dir.h"
+#include "services/theme_store/working_folders.h"
 #include "services/theme_store/writer_lock.h"
 
 namespace services::theme_store {
@@ -108,19 +110,17 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
     return error::fail(std::move(valid).error());
   }
 
-  const auto library = layout::library_dir(app_data_dir);
-  if (const auto failure = io::make_directories(library)) {
-    return error::fail(
-        io::io_error_with_os_number(error::code::CREATE_THEME_DIRECTORY_FAILED, failure));
-  }
-  if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+  auto library = open_library_for_writing(app_data_dir);
+  if (!library) return error::fail(std::move(library).error());
   // Held from reading the stored revision until the new one stands, so that every save builds
   // on the one before it and no reported revision is overwritten unseen.
-  auto lock =
-      ThemeWriterLock::acquire(library, id, error::code::CREATE_THEME_STAGING_FAILED, lock_wait);
+  auto lock = ThemeWriterLock::acquire(library->path, id, error::code::CREATE_THEME_STAGING_FAILED,
+                                       lock_wait);
   if (!lock) return error::fail(std::move(lock).error());
+  // Before the stored revision is read: a commit of this id cut between its renames is put back.
+  remove_abandoned_working_folders(*library, id);
 
-  auto previous = stored_revision(library / id, id);
+  auto previous = stored_revision(library->path / id, id);
   if (!previous) return error::fail(std::move(previous).error());
   const std::uint32_t revision = domain::local_theme::next_revision(*previous);
 
@@ -136,7 +136,7 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
                                                 .height = manifest.artwork.height,
                                                 .sha256 = manifest.artwork.sha256});
 
-  const auto dirs = working_directories(library, id, "save");
+  const auto dirs = working_directories(id, WorkingKind::Save);
   const std::string manifest_text = json::to_pretty(manifest);
   const std::string document_text = json::to_pretty(document);
   const std::array files = {
@@ -148,14 +148,14 @@ error::Result<SavedLocalTheme> save_local_theme(const std::filesystem::path& app
       StagedFile{layout::kLocalDocumentFileName, document_text,
                  error::code::WRITE_LOCAL_THEME_FAILED},
   };
-  if (auto committed = stage_and_commit(dirs, files, GuardTheme::No); !committed) {
+  if (auto committed = stage_and_commit(*library, dirs, files, GuardTheme::No); !committed) {
     return error::fail(std::move(committed).error());
   }
   return SavedLocalTheme{
       .id = id,
       .revision = revision,
-      .manifestPath = io::path_text(dirs.theme / layout::kManifestFileName),
-      .artworkPath = io::path_text(dirs.theme / file_name),
+      .manifestPath = io::path_text(library->path / id / layout::kManifestFileName),
+      .artworkPath = io::path_text(library->path / id / file_name),
   };
 }
 

@@ -9,9 +9,11 @@
 #include "domain/library_layout.h"
 #include "domain/manifest_json.h"
 #include "error/codes.h"
+#include "io/dir.h"
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/theme_dir.h"
+#include "services/theme_store/working_folders.h"
 
 namespace services::theme_store {
 
@@ -38,12 +40,16 @@ error::Result<OpenTheme> open_requested_theme(const std::filesystem::path& app_d
   const auto library = layout::library_dir(app_data_dir);
   auto theme_dir = library / theme_id;
   if (auto guarded = reject_symlink(library); !guarded) return error::fail(guarded.error());
+  // A theme hidden by a writer killed in the middle of its commit is put back first.
+  restore_cut_commit(library, theme_id);
   if (auto guarded = reject_symlink(theme_dir); !guarded) return error::fail(guarded.error());
-  auto fd = open_theme_dir(AT_FDCWD, theme_dir);
-  if (!fd) {
-    return error::fail(
-        io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, fd.error()));
-  }
+  const auto failed = [](const std::error_code& failure) {
+    return error::fail(io::io_error_with_os_number(error::code::READ_THEME_PATH_FAILED, failure));
+  };
+  const auto parts = io::open_folder_of(theme_dir);
+  if (!parts) return failed(parts.error());
+  auto fd = io::open_dir_nofollow(parts->folder.get(), parts->name, io::OtherMount::Enter);
+  if (!fd) return failed(fd.error());
   return OpenTheme{std::move(theme_dir), std::move(*fd)};
 }
 

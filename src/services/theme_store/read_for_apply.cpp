@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "json/json.h"
 #include "services/theme_store.h"
 #include "services/theme_store/theme_dir.h"
+#include "services/theme_store/working_folders.h"
 
 namespace services::theme_store {
 
@@ -142,7 +144,15 @@ error::Result<std::optional<ThemeForApply>> read_theme_for_apply(
     const std::filesystem::path& copies) {
   for (int attempt = 1;; ++attempt) {
     // O_PATH: finding the theme's files needs no right to list the directory.
-    io::Fd dir(::open(theme_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto open_theme = [&] {
+      return io::Fd(::open(theme_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    };
+    io::Fd dir = open_theme();
+    if (!dir.open() && errno == ENOENT) {
+      // A theme hidden by a writer killed in the middle of its commit is put back first.
+      restore_cut_commit(theme_dir.parent_path(), theme_id);
+      dir = open_theme();
+    }
     // A directory that cannot be opened holds no manifest either: the id names a preset.
     if (!dir.open()) return Version();
     auto version = read_version(dir.get(), theme_id, copies);

@@ -1,9 +1,5 @@
 #include "services/theme_store/theme_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -55,12 +51,6 @@ ThemeResult<std::string> read_stored_text(int dir_fd, const std::filesystem::pat
                                      : io::io_error(code)(text.error());
   return error::unexpected(
       ThemeFailure(std::move(reported), fault_of(dir_fd, file, text.error(), link)));
-}
-
-error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path& name) {
-  io::Fd dir(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!dir.open()) return error::unexpected(errno);
-  return dir;
 }
 
 bool still_in_place(const io::Fd& dir, int at, const std::filesystem::path& name,

@@ -39,7 +39,7 @@ using ThemeResult = error::Expected<T, ThemeFailure>;
 
 // A failed read of a theme with nothing out of place: a check on the content failed, or a look at
 // the directory itself.
-inline error::Unexpected<ThemeFailure> fail_in_place(error::CommandError failure) {
+inline error::Unexpected<ThemeFailure> fail_nothing_out_of_place(error::CommandError failure) {
   return error::unexpected(ThemeFailure(std::move(failure)));
 }
 
@@ -65,10 +65,6 @@ struct ThemeDir {
     return read_stored_text(fd, file, max_bytes, code, link, Wording::Library);
   }
 };
-
-// Opens the directory `name` (resolved against `at`) itself, not a symbolic link in its place;
-// the errno of the failure otherwise.
-error::Expected<io::Fd, int> open_theme_dir(int at, const std::filesystem::path& name);
 
 // True while `name` (resolved against `at`, a final link followed only with FinalLink::Follow)
 // still names the open directory `dir`. A commit that moved the directory away removes its files

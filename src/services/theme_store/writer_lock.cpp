@@ -111,8 +111,15 @@ Clock::time_point first_holder_since(const LockMoment& moment, Clock::time_point
   return taken > now ? asked : std::max(asked, taken);
 }
 
+std::filesystem::path lock_file(const std::filesystem::path& library, std::string_view id) {
+  return library / ("." + std::string(id) + ".lock");
+}
+
 // The lock file, to be written by the writer that takes the lock. A lock file left read-only
-// still excludes, without the record of its moments.
+// still excludes, without the record of its moments. A file of its own per call: flock belongs to
+// the open file, so two threads of this process exclude each other exactly as two processes do.
+// O_NOFOLLOW keeps a planted link from leading out of the library; O_NONBLOCK keeps a planted FIFO
+// from holding the thread in open().
 io::Fd open_lock_file(const std::filesystem::path& file) {
   constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   io::Fd fd(::open(file.c_str(), O_RDWR | kFlags, 0666));
@@ -130,10 +137,7 @@ ThemeWriterLock::~ThemeWriterLock() {
 error::Result<ThemeWriterLock> ThemeWriterLock::acquire(const std::filesystem::path& library,
                                                         std::string_view id, std::string_view code,
                                                         WriterWait wait) {
-  const auto file = library / ("." + std::string(id) + ".lock");
-  // A file of its own per call: flock belongs to the open file, so two threads of this process
-  // exclude each other exactly as two processes do. O_NOFOLLOW keeps a planted link from leading
-  // out of the library; O_NONBLOCK keeps a planted FIFO from holding the thread in open().
+  const auto file = lock_file(library, id);
   io::Fd fd = open_lock_file(file);
   if (!fd.open()) return error::fail(io::io_error_with_os_number(code, errno));
   // Watched from the first refusal on, before the lock is asked for again, so that no close in
@@ -166,6 +170,19 @@ error::Result<ThemeWriterLock> ThemeWriterLock::acquire(const std::filesystem::p
     }
     closes->wait(kLockPoll);
   }
+}
+
+std::optional<ThemeWriterLock> ThemeWriterLock::try_acquire(const std::filesystem::path& library,
+                                                            std::string_view id) {
+  io::Fd fd = open_lock_file(lock_file(library, id));
+  if (!fd.open()) return std::nullopt;
+  int locked = 0;
+  do {
+    locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) return std::nullopt;
+  record_lock_moment(fd.get());
+  return ThemeWriterLock(std::move(fd));
 }
 
 }  // namespace services::theme_store

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -31,6 +32,11 @@ class ThemeWriterLock {
   static error::Result<ThemeWriterLock> acquire(const std::filesystem::path& library,
                                                 std::string_view id, std::string_view code,
                                                 WriterWait wait);
+
+  // The lock of `id` when no other writer holds it, taken without waiting; none when one does or
+  // the lock file cannot be opened. It records its moment as every holder does.
+  static std::optional<ThemeWriterLock> try_acquire(const std::filesystem::path& library,
+                                                    std::string_view id);
 
  private:
   explicit ThemeWriterLock(io::Fd fd) : fd_(std::move(fd)) {}
