@@ -20,6 +20,7 @@
 #include "error/codes.h"
 #include "error/expected.h"
 #include "io/fd.h"
+#include "io/io.h"
 #include "text/utf8.h"
 
 extern char** environ;
@@ -120,12 +121,12 @@ void kill_and_reap(pid_t pid) {
   reap(pid);
 }
 
-// A descriptor that becomes readable when the shell ends; none (-1) where the kernel knows no
-// pidfd_open (before Linux 5.3) or a sandbox whose profile predates the call refuses it, and the
-// loop asks at each tick instead. Nothing but the errno when the call fails otherwise.
+// A descriptor that becomes readable when the shell ends; none (-1) where the kernel or a sandbox
+// refuses pidfd_open (Linux 5.3), and the loop asks at each tick instead. Nothing but the errno
+// when the call fails otherwise.
 error::Expected<io::Fd, int> shell_end_descriptor(pid_t pid) {
   io::Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  if (pidfd.open() || errno == ENOSYS || errno == EPERM) return pidfd;
+  if (pidfd.open() || io::refused_call(errno)) return pidfd;
   return error::unexpected(errno);
 }
 
