@@ -18,7 +18,9 @@
 #include <utility>
 
 #include "error/codes.h"
+#include "error/expected.h"
 #include "io/fd.h"
+#include "io/io.h"
 #include "text/utf8.h"
 
 extern char** environ;
@@ -38,6 +40,11 @@ constexpr std::string_view kTimedOut = "Nimbrel Skin operation timed out.";
 // left running in the background may hold the pipes open for good, and the call answers with
 // what was read by then.
 constexpr auto kReadGrace = std::chrono::seconds(1);
+
+// Where no process descriptor tells the shell's end, the loop asks for it at each tick: 1 ms after
+// the pipes last had something to say (a shell that closes them is ending), twice as long at each
+// quiet tick after, and never longer than this.
+constexpr int kLongestExitTickMs = 20;
 
 std::string os_text(int code) {
   return std::strerror(code);
@@ -112,6 +119,30 @@ int reap(pid_t pid) {
 void kill_and_reap(pid_t pid) {
   ::kill(pid, SIGKILL);
   reap(pid);
+}
+
+// A descriptor that becomes readable when the shell ends; none (-1) where the kernel or a sandbox
+// refuses pidfd_open (Linux 5.3), and the loop asks at each tick instead. Nothing but the errno
+// when the call fails otherwise.
+error::Expected<io::Fd, int> shell_end_descriptor(pid_t pid) {
+  io::Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (pidfd.open() || io::refused_call(errno)) return pidfd;
+  return error::unexpected(errno);
+}
+
+// The shell's wait status once it has ended and is reaped, nothing while it runs, or the errno of
+// a failed wait. `watched` is the shell's entry of the poll just made: its process descriptor, or
+// a negative one (which poll skips) where the shell is asked at each tick.
+error::Expected<std::optional<int>, int> shell_end(pid_t pid, const pollfd& watched) {
+  if (watched.fd >= 0) {
+    if (watched.revents == 0) return std::nullopt;
+    return reap(pid);
+  }
+  int status = 0;
+  const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+  if (ended == pid) return status;
+  if (ended == 0 || errno == EINTR) return std::nullopt;
+  return error::unexpected(errno);
 }
 
 // One captured stream: reads whatever is there, keeps up to the capture limit.
@@ -206,11 +237,10 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   out_pipe->write.reset();
   err_pipe->write.reset();
 
-  io::Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  if (!pidfd.open()) {
-    const int code = errno;
+  auto pidfd = shell_end_descriptor(pid);
+  if (!pidfd) {
     kill_and_reap(pid);
-    return error::fail(error::code::ENGINE_WAIT_FAILED, os_text(code));
+    return error::fail(error::code::ENGINE_WAIT_FAILED, os_text(pidfd.error()));
   }
 
   std::array<Stream, 2> streams{Stream{std::move(out_pipe->read), {}},
@@ -222,6 +252,7 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
   // than the grace, so that a background process holding the pipes cannot keep the call waiting.
   std::optional<int> status;
   Clock::time_point read_until = deadline;
+  int tick_ms = 1;
   for (;;) {
     const bool streams_open = streams[0].fd.open() || streams[1].fd.open();
     if (status && !streams_open) break;
@@ -232,32 +263,38 @@ error::Result<Output> run_fixed(const std::vector<std::string>& args, std::uint6
     }
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
-    if (!status) fds[count++] = pollfd{pidfd.get(), POLLIN, 0};
+    if (!status) fds[count++] = pollfd{pidfd->get(), POLLIN, 0};
     std::array<Stream*, 3> owner{};
     for (Stream& s : streams) {
       if (!s.fd.open()) continue;
       owner[count] = &s;
       fds[count++] = pollfd{s.fd.get(), POLLIN, 0};
     }
-    const int ready = ::poll(fds.data(), count, poll_timeout_ms(read_until));
+    int timeout_ms = poll_timeout_ms(read_until);
+    if (!status && !pidfd->open()) timeout_ms = std::min(timeout_ms, tick_ms);
+    const int ready = ::poll(fds.data(), count, timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
       if (!status) kill_and_reap(pid);
       return error::fail(error::code::ENGINE_WAIT_FAILED, os_text(code));
     }
+    tick_ms = ready > 0 ? 1 : std::min(tick_ms * 2, kLongestExitTickMs);
     for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (owner[i] == nullptr) {
-        status = reap(pid);
-        read_until = Clock::now() + kReadGrace;
-        continue;
-      }
+      if (owner[i] == nullptr || fds[i].revents == 0) continue;
       if (!owner[i]->drain()) {
         const int code = errno;
         if (!status) kill_and_reap(pid);
         return error::fail(error::code::ENGINE_OUTPUT_FAILED, os_text(code));
       }
+    }
+    if (status) continue;
+    auto ended = shell_end(pid, fds[0]);
+    // A failed wait leaves no child of ours to kill: waitpid fails only for a pid that is not one.
+    if (!ended) return error::fail(error::code::ENGINE_WAIT_FAILED, os_text(ended.error()));
+    if (*ended) {
+      status = *ended;
+      read_until = Clock::now() + kReadGrace;
     }
   }
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -13,12 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child.h"
+#include "support/syscall_filter.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::process::run_fixed;
+using test_support::read_file;
 using test_support::TempDir;
+using test_support::write_file;
 using test_support::write_script;
 
 class RunFixed : public ::testing::Test {
@@ -161,6 +168,61 @@ TEST_F(RunFixed, ScriptsStartWithDefaultSignalHandling) {
   ::sigaction(SIGPIPE, &previous, nullptr);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(result->out, "141");  // killed by SIGPIPE, as in a terminal
+}
+
+// What a run answered, as one line to compare; "unreaped" is added when the shell was left a
+// zombie.
+std::string outcome(const error::Result<platform::process::Output>& result) {
+  std::string text = result ? "out=" + result->out + " err=" + result->err
+                            : result.error().code + ": " + result.error().message;
+  if (::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD) text += " unreaped";
+  return text;
+}
+
+// Runs the script in a child whose pidfd_open answers `refusal`, and gives what the run answered.
+std::string run_where_pidfd_open_fails(int refusal, const std::vector<std::string>& args,
+                                       std::uint64_t limit_seconds, const fs::path& answer) {
+  const int ran = test_support::in_child([&] {
+    if (!test_support::refuse_syscalls({.pidfd_open = refusal})) return 1;
+    write_file(answer, outcome(run_fixed(args, limit_seconds)));
+    return 0;
+  });
+  return ran == 0 ? read_file(answer) : "the child failed: " + std::to_string(ran);
+}
+
+TEST_F(RunFixed, KernelsAndSandboxesWithoutPidfdOpenRunScriptsAlike) {
+  const std::string pids = (dir_.path() / "pids").string();
+  struct Case {
+    const char* name;
+    const char* body;
+    std::uint64_t limit_seconds;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"output", "echo ' out '; echo detail >&2", 10, "out=out err=detail"},
+      {"failure", "echo out; echo 'went wrong' >&2; exit 3", 10,
+       "ENGINE_OPERATION_FAILED: went wrong"},
+      {"more than a pipe holds", "head -c 1048576 /dev/zero | tr '\\0' x", 10,
+       "out=" + std::string(1048576, 'x') + " err="},
+      {"time-out", "sleep 15", 1, "ENGINE_TIMEOUT: Nimbrel Skin operation timed out."},
+      {"background process holding the pipes", "sleep 30 &\necho $! >>\"$1\"\necho started", 10,
+       "out=started err="},
+  };
+  for (const int refusal : {ENOSYS, EPERM}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(std::strerror(refusal)) + ", " + c.name);
+      const std::string got = run_where_pidfd_open_fails(refusal, {script(c.body), pids},
+                                                         c.limit_seconds, dir_.path() / "answer");
+      EXPECT_TRUE(got == c.expected) << got.substr(0, 200);
+    }
+  }
+  std::ifstream started(pids);
+  for (pid_t pid = 0; started >> pid;) ::kill(pid, SIGKILL);
+}
+
+TEST_F(RunFixed, OtherFailuresOfPidfdOpenFailTheWait) {
+  EXPECT_EQ(run_where_pidfd_open_fails(EMFILE, {script("echo ok")}, 10, dir_.path() / "answer"),
+            "ENGINE_WAIT_FAILED: Too many open files");
 }
 
 int open_descriptors() {

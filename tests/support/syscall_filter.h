@@ -21,6 +21,7 @@ struct Refusals {
   int openat2 = 0;    // the errno that openat2 answers (ENOSYS: before Linux 5.6; EPERM: a sandbox)
   int statx = 0;      // the errno that statx answers (ENOSYS: before Linux 4.11)
   int getrandom = 0;  // the errno that getrandom answers (ENOSYS: before Linux 3.17)
+  int pidfd_open = 0;            // the errno that pidfd_open answers (ENOSYS: before Linux 5.3)
   bool rename_exchange = false;  // renameat2 with RENAME_EXCHANGE answers EINVAL (NFS, SMB, FUSE)
 };
 
@@ -58,6 +59,7 @@ inline bool refuse_syscalls(const Refusals& refusals) {
   refuse(SYS_openat2, refusals.openat2);
   refuse(SYS_statx, refusals.statx);
   refuse(SYS_getrandom, refusals.getrandom);
+  refuse(SYS_pidfd_open, refusals.pidfd_open);
   if (refusals.rename_exchange) {
     // Last, as it loads the flags (the low half of the fifth argument) over the call's number.
     program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3));
