@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The installed application: the desktop entry's Exec key, the registration for theme links (also
 # on a file system that fills up), the README's run and uninstall commands under temporary homes
-# (also when a list cannot be written or a file cannot be removed), the Debian package (cpack) as
-# lintian and its copyright file see it, and the package installed with apt-get into a fresh
-# Debian root, where it must start and own theme links.
+# (also when a list cannot be written or a file cannot be removed, stopped at each step, two at
+# once, and on a file system that fills up), the Debian package (cpack) as lintian and its
+# copyright file see it, and the package installed with apt-get into a fresh Debian root, where it
+# must start and own theme links.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib-test.sh
 source "$(dirname "$0")/../lib-test.sh"
@@ -19,6 +20,9 @@ run_counted "$root/build/package-full-disk.log" unshare --mount --propagation pr
 run_counted "$root/build/package-user-install.log" bash "$root/tests/install/user_install_test.sh"
 run_counted "$root/build/package-user-settings.log" bash "$root/tests/install/user_settings_test.sh"
 run_counted "$root/build/package-user-retry.log" bash "$root/tests/install/user_retry_test.sh"
+run_counted "$root/build/package-user-stop.log" bash "$root/tests/install/user_stop_test.sh"
+run_counted "$root/build/package-user-full-disk.log" unshare --mount --propagation private \
+  bash "$root/tests/install/user_full_disk_test.sh"
 
 build="$root/build/release"
 rm -rf "$build/package"

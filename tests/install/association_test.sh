@@ -34,10 +34,10 @@ try() {
   printf '%s' "$2" >"$list"
   chmod 640 "$list"
   chown 1234:5678 "$list"
-  check "[$1] registers" register "$entry" "$apps" "$list" "$record" 0
+  check "[$1] registers" register "$entry" "$apps" "$list" "$record"
   check "[$1] changes one line: $(cat -A "$list")" holds "$3"
   check "[$1] GLib names the entry: $(handler)" is_handler
-  check "[$1] registers again" register "$entry" "$apps" "$list" "$record" 0
+  check "[$1] registers again" register "$entry" "$apps" "$list" "$record"
   check "[$1] the same bytes after the second time: $(cat -A "$list")" holds "$3"
   check "[$1] unregisters" unregister "$record" "$name"
   check "[$1] gives back the list: $(cat -A "$list")" holds "$2"
@@ -61,30 +61,30 @@ try "the key twice in a repeated group, spaced" \
   "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n  x-scheme-handler/veruriruraz = b\\s;;c.desktop;\ntext/x-empty=\n' \
   "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n'"$ours"$'\ntext/x-empty=\n'
 
-# A line that names the entry already is the user's own, and stays; unless an install that kept no
-# record of its registration wrote it (claimed).
-for claimed in 0 1; do
-  printf '%s\n' "$da" "$ours" >"$list"
-  register "$entry" "$apps" "$list" "$record" "$claimed"
-  check "[ours already, claimed $claimed] unregisters" unregister "$record" "$name"
-  if ((claimed)); then expected="$da"$'\n'; else expected="$da"$'\n'"$ours"$'\n'; fi
-  check "[ours already, claimed $claimed] the list: $(cat -A "$list")" holds "$expected"
-done
+# A line that names the entry already is the user's own, and stays; the line of an install that
+# kept no record of its registration, once recorded as such, goes.
+printf '%s\n' "$da" "$ours" >"$list"
+register "$entry" "$apps" "$list" "$record"
+check "[ours already] unregisters" unregister "$record" "$name"
+check "[ours already] the user's line stays: $(cat -A "$list")" holds "$da"$'\n'"$ours"$'\n'
+record_unrecorded "$record" "$list" "$apps"
+check "[unrecorded] unregisters" unregister "$record" "$name"
+check "[unrecorded] the line goes: $(cat -A "$list")" holds "$da"$'\n'
 
 # A list that the registration made goes with it, unless the user has written into it since.
 rm -f "$list"
-check "[made] registers" register "$entry" "$apps" "$list" "$record" 0
+check "[made] registers" register "$entry" "$apps" "$list" "$record"
 check "[made] a list with the group and the line" holds "$da"$'\n'"$ours"$'\n'
 check "[made] unregisters" unregister "$record" "$name"
 check "[made] the list is gone" test ! -e "$list"
-register "$entry" "$apps" "$list" "$record" 0
+register "$entry" "$apps" "$list" "$record"
 printf 'text/plain=a.desktop\n' >>"$list"
 check "[made, then written] unregisters" unregister "$record" "$name"
 check "[made, then written] the user's line stays: $(cat -A "$list")" holds "$da"$'\ntext/plain=a.desktop\n'
 
 # A handler that the user chose after the registration stays the user's.
 printf '%s\n' "$da" 'x-scheme-handler/veruriruraz=old.desktop' >"$list"
-register "$entry" "$apps" "$list" "$record" 0
+register "$entry" "$apps" "$list" "$record"
 sed -i "s|^$ours\$|x-scheme-handler/veruriruraz=newer.desktop|" "$list"
 check "[chosen since] unregisters" unregister "$record" "$name"
 check "[chosen since] the later choice stays" holds "$da"$'\nx-scheme-handler/veruriruraz=newer.desktop\n'
@@ -95,11 +95,11 @@ before=$'[Added Associations]\ntext/plain=a.desktop;\n'
 for cut in registering undoing; do
   printf '%s' "$before" >"$list"
   ln -f "$list" "$tmp/second-name"
-  register "$entry" "$apps" "$list" "$record" 0
+  register "$entry" "$apps" "$list" "$record"
   if [[ "$cut" == registering ]]; then
     printf '%s' "$before" >"$record/association/list.before"
     truncate -s 5 "$list"
-    check "[cut off while $cut] registers" register "$entry" "$apps" "$list" "$record" 0
+    check "[cut off while $cut] registers" register "$entry" "$apps" "$list" "$record"
     check "[cut off while $cut] the earlier text with the line: $(cat -A "$list")" \
       holds "$before$da"$'\n'"$ours"$'\n'
   else
@@ -115,7 +115,7 @@ done
 # A list that is not a file is not written, and the registration says so.
 rm -f "$list"
 mkdir "$list"
-refused() { ! register "$entry" "$apps" "$list" "$record" 0 2>/dev/null; }
+refused() { ! register "$entry" "$apps" "$list" "$record" 2>/dev/null; }
 check "[not a file] the registration fails" refused
 rmdir "$list"
 
