@@ -74,8 +74,8 @@ stage="$own/staging"
 source "$root/scripts/installation.sh"
 
 # own_folder: makes the application's folder (see scripts/installation.sh) when there is none, and
-# lists the folders made for it at once. A run at the same time that listed them first listed the
-# same ones, or more.
+# lists the folders made for it at once; when they cannot be listed, they go again. A run at the
+# same time that listed them first listed the same ones, or more.
 own_folder() {
   local dir=$own made=()
   [[ ! -d "$own" ]] || return 0
@@ -84,7 +84,12 @@ own_folder() {
     dir=${dir%/*}
   done
   mkdir -p -- "$own" || return 1
-  (set -C && printf '%s\n' "${made[@]}" >"$own/install_folders.txt") 2>/dev/null || true
+  (set -C && printf '%s\n' "${made[@]}" >"$own/install_folders.txt") 2>/dev/null ||
+    [[ -s "$own/install_folders.txt" ]] && return 0
+  rm -f -- "$own/install_folders.txt"
+  rmdir -- "${made[@]}"
+  echo "run.sh: cannot write $own/install_folders.txt" >&2
+  return 1
 }
 while :; do
   own_folder || exit 1

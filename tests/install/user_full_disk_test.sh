@@ -1,9 +1,10 @@
 #!/bin/bash
 # The README's run command into a home on a small file system that fills up while it installs,
-# with no display: for each room from a few pages short of what the installed files need up to
-# the room that a run needs, a run that fails leaves no installed file cut, and once there is
-# room again (for the files twice) a run ends with status 0 with every installed file whole, and
-# an uninstall leaves the home empty. Run as root in a private mount namespace:
+# with no display: with no room or a few pages, and for each room from a few pages short of what
+# the installed files need up to the room that a run needs, a run that fails leaves no installed
+# file cut, and once there is room again (for the files twice) a run ends with status 0 with every
+# installed file whole, and an uninstall leaves the home empty. Run as root in a private mount
+# namespace:
 #   unshare --mount --propagation private bash user_full_disk_test.sh
 # Prints "passed failed" as its last line.
 set -uo pipefail
@@ -52,26 +53,30 @@ missing() {
   done < <(cd "$reference$prefix" && find . -type f)
 }
 
+# Rooms with no page free and a few, and from a few pages short of the files up to the room that a
+# run needs.
 faults=''
-for ((short = 12, done = 0; !done; short--)); do
+for free in 0 1 2 $(seq $((pages - 12)) $((pages + 64))); do
   rm -rf "${home:?}"/* "$home"/.[!.]*
   cat /dev/zero >"$home/.fill" 2>/dev/null
-  truncate -s "-$(((pages - short) * 4096))" "$home/.fill"
+  truncate -s "-$((free * 4096))" "$home/.fill"
   invoke run.sh
-  if ((status == 0)); then
-    done=1
-  else
-    [[ -z "$(cut)" ]] || faults+=" $short short: the failed run cut $(cut);"
+  first=$status
+  if ((first != 0)) && [[ -n "$(cut)" ]]; then
+    faults+=" $free pages free: the failed run cut $(cut);"
   fi
   rm -f "$home/.fill"
-  invoke run.sh
-  ((status == 0)) || faults+=" $short short: the run with room ended with status $status: $out;"
-  [[ -z "$(cut)$(missing)" ]] || faults+=" $short short: the run with room left $(cut)$(missing)cut or missing;"
+  if ((first != 0)); then
+    invoke run.sh
+    ((status == 0)) || faults+=" $free pages free: the run with room ended with status $status: $out;"
+  fi
+  [[ -z "$(cut)$(missing)" ]] || faults+=" $free pages free: $(cut)$(missing)cut or missing;"
   invoke uninstall.sh
   [[ "$status" == 0 && -z "$(ls -A "$home")" ]] ||
-    faults+=" $short short: the uninstall ended with status $status and left $(ls -A "$home"): $out;"
+    faults+=" $free pages free: the uninstall ended with status $status and left $(ls -A "$home"): $out;"
+  ((first != 0)) || break
 done
-check "[full disk] runs with room for $pages pages of files, less 12 to $((short + 1)), fail whole or succeed, and one with room then succeeds:$faults" \
+check "[full disk] runs with 0 to 2 and $((pages - 12)) to $free pages free, for $pages pages of files, fail whole or succeed, and one with room then succeeds:$faults" \
   test -z "$faults"
 
 report
