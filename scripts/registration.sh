@@ -114,9 +114,10 @@ list_find() {
 # links in the association list LIST, changing one line of it, through its link if it is one:
 # the line that named the handler, or a new one at the head of [Default Applications], which is
 # added at the end when the list has no such group. RECORD, a folder of ours, keeps the line as
-# it was, for dissociate: also a line that names ENTRY already, the user's own.
+# it was, for dissociate: also a line that names ENTRY already, the user's own. RECORD names the
+# list only once it holds all that undoing the change needs, and before the list changes.
 associate() {
-  local list=$1 ours="$scheme_type=$2" record=$3 target
+  local list=$1 ours="$scheme_type=$2" record=$3 target earlier=''
   if ! target=$(readlink -f -- "$list"); then
     complain "cannot follow $list to an association list"
     return 1
@@ -126,7 +127,6 @@ associate() {
     return 1
   fi
   mkdir -p -- "$record" || return 1
-  printf '%s' "$list" >"$record/list" || return 1
   if [[ -e "$target" ]]; then
     list_read "$target" || return 1
   else
@@ -136,8 +136,8 @@ associate() {
   fi
   list_find
   if ((kt_at >= 0)); then
-    printf '%s' "${kt_lines[kt_at]}" >"$record/earlier" || return 1
-    [[ "${kt_lines[kt_at]}" != "$ours" ]] || return 0
+    earlier=${kt_lines[kt_at]}
+    printf '%s' "$earlier" | replace_file "$record/earlier" || return 1
     kt_lines[kt_at]=$ours
   elif ((kt_group >= 0)); then
     kt_lines=("${kt_lines[@]:0:kt_group+1}" "$ours" "${kt_lines[@]:kt_group+1}")
@@ -145,6 +145,8 @@ associate() {
     kt_lines+=("[Default Applications]" "$ours")
     : >"$record/group" || return 1
   fi
+  printf '%s' "$list" >"$record/list" || return 1
+  [[ "$earlier" != "$ours" ]] || return 0
   if ! list_write "$target" "$record"; then
     complain "cannot write $list"
     return 1

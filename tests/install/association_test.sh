@@ -68,6 +68,8 @@ register "$entry" "$apps" "$list" "$record"
 check "[ours already] unregisters" unregister "$record" "$name"
 check "[ours already] the user's line stays: $(cat -A "$list")" holds "$da"$'\n'"$ours"$'\n'
 record_unrecorded "$record" "$list" "$apps"
+check "[unrecorded] registers, in place" register "$entry" "$apps" "$list" "$record"
+check "[unrecorded] and keeps no earlier line" test ! -e "$record/association/earlier"
 check "[unrecorded] unregisters" unregister "$record" "$name"
 check "[unrecorded] the line goes: $(cat -A "$list")" holds "$da"$'\n'
 
@@ -111,6 +113,53 @@ for cut in registering undoing; do
   check "[cut off while $cut] through its second name" cmp -s "$list" "$tmp/second-name"
   rm -f "$tmp/second-name"
 done
+
+# The registration and its undoing killed at each call of a command in turn (see
+# stop_stand_in.sh), for a list with a second name that names an earlier handler or the entry by
+# the user's own hand: a registration and an undoing then give back the list as it was.
+stand_ins "$tmp/stand-ins"
+# stopped N COMMAND...: COMMAND, a function of scripts/registration.sh, in a session of its own,
+# killed at the N-th call; sets calls.
+stopped() {
+  local at=$1
+  shift
+  rm -rf "$tmp/stop"
+  mkdir "$tmp/stop"
+  echo 0 >"$tmp/stop/count"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  : "$(setsid -w env PATH="$tmp/stand-ins:$PATH" KT_STOP_PATH="$PATH" KT_STOP_DIR="$tmp/stop" \
+    KT_STOP_AT="$at" KT_STOP_HOW=kill /bin/bash -c 'source "$1" && shift && "$@"' stopped \
+    "$root/scripts/registration.sh" "$@" 2>&1)"
+  read -r calls <"$tmp/stop/count"
+}
+for line in "x-scheme-handler/veruriruraz=old.desktop" "$ours"; do
+  before="$da"$'\n'"$line"$'\n'
+  for what in register unregister; do
+    faults=''
+    for ((n = 1; ; n++)); do
+      rm -rf "$record"
+      printf '%s' "$before" >"$list"
+      ln -f "$list" "$tmp/second-name"
+      if [[ "$what" == register ]]; then
+        stopped "$n" register "$entry" "$apps" "$list" "$record"
+      else
+        register "$entry" "$apps" "$list" "$record"
+        stopped "$n" unregister "$record" "$name"
+      fi
+      ((calls >= n)) || break
+      if [[ "$what" == unregister ]] && ! unregister "$record" "$name" 2>/dev/null; then
+        faults+=" $n: the undoing after it failed;"
+      fi
+      register "$entry" "$apps" "$list" "$record" 2>/dev/null || faults+=" $n: the registration failed;"
+      unregister "$record" "$name" 2>/dev/null || faults+=" $n: the undoing failed;"
+      holds "$before" && cmp -s "$list" "$tmp/second-name" ||
+        faults+=" $n ($(sed -n "${n}s/^[0-9]* //p" "$tmp/stop/calls")): $(cat -A "$list");"
+    done
+    check "[${line#*=}, $what stopped at each of its $((n - 1)) calls] the list comes back:$faults" \
+      test -z "$faults"
+  done
+done
+rm -f "$tmp/second-name"
 
 # A list that is not a file is not written, and the registration says so.
 rm -f "$list"

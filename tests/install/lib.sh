@@ -43,3 +43,17 @@ ready_checkout() {
   ln -s "$root/config" "$1/config"
   ln -s "$root/build/release" "$1/build/release"
 }
+
+# stand_ins DIR: in DIR, a stand-in (tests/install/stop_stand_in.sh) for every command of the
+# system, for a test that stops a command at each of its calls in turn.
+stand_ins() {
+  local dir command
+  mkdir -p "$1"
+  for dir in /usr/local/sbin /usr/local/bin /usr/sbin /usr/bin /sbin /bin; do
+    for command in "$dir"/*; do
+      if [[ -f "$command" && -x "$command" && ! -e "$1/${command##*/}" ]]; then
+        ln -s "$root/tests/install/stop_stand_in.sh" "$1/${command##*/}"
+      fi
+    done
+  done
+}

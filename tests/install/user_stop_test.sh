@@ -16,19 +16,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 checkout="$tmp/checkout"
 ready_checkout "$checkout"
-# Stand-ins for every command of the system (tests/install/stop_stand_in.sh), but the virtual
-# display.
-stand_ins="$tmp/stand-ins"
-mkdir "$stand_ins"
-for dir in /usr/local/sbin /usr/local/bin /usr/sbin /usr/bin /sbin /bin; do
-  for command in "$dir"/*; do
-    name=${command##*/}
-    if [[ -f "$command" && -x "$command" && ! -e "$stand_ins/$name" ]]; then
-      ln -s "$root/tests/install/stop_stand_in.sh" "$stand_ins/$name"
-    fi
-  done
-done
-rm -f "$stand_ins/xvfb-run"
+stand_ins "$tmp/stand-ins"
 
 home="$tmp/home"
 prefix="$home/.local"
@@ -93,7 +81,7 @@ invoke() {
   echo 0 >"$tmp/stop/count"
   set -- setsid -w env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME \
     -u XDG_DATA_DIRS -u XDG_CONFIG_DIRS -u XDG_CURRENT_DESKTOP HOME="$home" TMPDIR="$tmp/tmpdir" \
-    PATH="$checkout/bin:$stand_ins:$PATH" KT_STOP_PATH="$PATH" KT_STOP_DIR="$tmp/stop" \
+    PATH="$checkout/bin:$tmp/stand-ins:$PATH" KT_STOP_PATH="$PATH" KT_STOP_DIR="$tmp/stop" \
     KT_STOP_AT="$at" KT_STOP_HOW="$how" /bin/bash "$checkout/scripts/$1"
   if [[ "$how" == hold ]]; then
     "$@" >"$tmp/held.out" 2>&1 &
@@ -167,21 +155,31 @@ for ((n = 1; ; n++)); do
 done
 check "[uninstall] stopped at each of its $((n - 1)) calls, then finished:$faults" test -z "$faults"
 
-# Two at once: a run held in its registration, before it writes its line, and a second run or an
-# uninstall started meanwhile. The second waits for the first, and the uninstall that ends it all
-# gives the list back as it was.
+# Two at once: the first held at a call, and the second started meanwhile, waits for it: a run
+# held in its registration, before it writes its line, and a second run or an uninstall; an
+# uninstall held at its last call, before it removes the application's folder with the lock, and
+# a run. The uninstall that ends it all gives the home back as it was.
 lay
 invoke run.sh
 registering=$(grep -m 1 -n ' update-desktop-database$' "$tmp/stop/calls" | cut -d : -f 1)
-for second in run uninstall; do
-  lay
-  invoke run.sh "$registering" hold
-  first=$!
+keep installed
+invoke uninstall.sh
+removing=$calls
+for pair in "run run" "run uninstall" "uninstall run"; do
+  read -r first second <<<"$pair"
+  if [[ "$first" == run ]]; then
+    lay
+    invoke run.sh "$registering" hold
+  else
+    back installed
+    invoke uninstall.sh "$removing" hold
+  fi
+  held=$!
   for ((i = 0; i < bound * 20; i++)); do
     [[ ! -e "$tmp/stop/held" ]] || break
     sleep 0.05
   done
-  check "[$second at once] the first run is held" test -e "$tmp/stop/held"
+  check "[$pair] the first is held" test -e "$tmp/stop/held"
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_DATA_DIRS \
     -u XDG_CONFIG_DIRS -u XDG_CURRENT_DESKTOP HOME="$home" TMPDIR="$tmp/tmpdir" \
     PATH="$checkout/bin:$PATH" bash "$checkout/scripts/$second.sh" >"$tmp/second.out" 2>&1 &
@@ -190,21 +188,21 @@ for second in run uninstall; do
     grep -q 'waiting' "$tmp/second.out" || ! kill -0 "$other" 2>/dev/null && break
     sleep 0.05
   done
-  check "[$second at once] the second waits for the first: $(cat "$tmp/second.out")" \
+  check "[$pair] the second waits for the first: $(cat "$tmp/second.out")" \
     grep -q 'under way: waiting for it to end' "$tmp/second.out"
   : >"$tmp/stop/release"
-  wait "$first"
+  wait "$held"
   status=$?
-  check "[$second at once] the first run succeeds (status $status): $(cat "$tmp/held.out")" test "$status" -eq 0
+  check "[$pair] the first succeeds (status $status): $(cat "$tmp/held.out")" test "$status" -eq 0
   wait "$other"
   status=$?
-  check "[$second at once] the second $second succeeds (status $status): $(cat "$tmp/second.out")" \
-    test "$status" -eq 0
+  check "[$pair] the second succeeds (status $status): $(cat "$tmp/second.out")" test "$status" -eq 0
   if [[ "$second" == run ]]; then
+    check "[$pair] every installed file is whole" installed_whole
     invoke uninstall.sh
-    check "[$second at once] the uninstall then succeeds: $out" test "$status" -eq 0
+    check "[$pair] the uninstall then succeeds: $out" test "$status" -eq 0
   fi
-  check "[$second at once] the home is as before: $(diff "$tmp/home.before" <(home_state) | tr '\n' ' ')" \
+  check "[$pair] the home is as before: $(diff "$tmp/home.before" <(home_state) | tr '\n' ' ')" \
     as_before
 done
 
