@@ -112,7 +112,8 @@ staged() { (cd "$stage" && find . -mindepth 1 "$@" -printf '/%P\n'); }
 # The lists, for scripts/uninstall.sh, are written before what they name is made: the folders
 # that the install needs and this machine lacks, with those that the registration, below, makes
 # for the entry and the association list, and those that earlier runs made; the installed files
-# with the prefix that their paths begin with.
+# with the prefix that their paths begin with. keep_list FILE: stdin becomes the list FILE, or the
+# run ends.
 keep_list() {
   replace_file "$1" && return 0
   echo "run.sh: cannot write $1" >&2
