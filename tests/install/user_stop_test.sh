@@ -112,48 +112,33 @@ finish() {
   cmp -s "$expected" "$list" || faults+=" $at: the $1 after it left the list $(cat -A "$list");"
 }
 
-# A first run stopped at each call, and what follows it: an uninstall, or a run and then an
-# uninstall.
-faults=''
-for ((n = 1; ; n++)); do
-  lay
-  invoke run.sh "$n"
-  if ((calls < n)); then
-    ((status == 0)) || faults+=" the run that nothing stopped ended with status $status: $out"
-    break
-  fi
-  at=$(stopped_at "$n")
-  list_whole || faults+=" $at: the list is cut;"
-  keep stopped
-  finish uninstall
-  back stopped
-  finish run
-  finish uninstall
-done
-check "[run] stopped at each of its $((n - 1)) calls, then finished:$faults" test -z "$faults"
-
-# An uninstall stopped at each call, after a run, and what follows it: an uninstall, or a run and
-# then an uninstall.
+# sweep SCRIPT FROM: SCRIPT stopped at each of its calls in turn, from the home that the command
+# FROM lays, and what follows each stop: an uninstall, or a run and then an uninstall.
+sweep() {
+  local n at faults=''
+  for ((n = 1; ; n++)); do
+    "$2"
+    invoke "$1.sh" "$n"
+    if ((calls < n)); then
+      ((status == 0)) || faults+=" the $1 that nothing stopped ended with status $status: $out"
+      break
+    fi
+    at=$(stopped_at "$n")
+    list_whole || faults+=" $at: the list is cut;"
+    keep stopped
+    finish uninstall
+    back stopped
+    finish run
+    finish uninstall
+  done
+  check "[$1] stopped at each of its $((n - 1)) calls, then finished:$faults" test -z "$faults"
+}
+sweep run lay
 lay
 invoke run.sh
 keep installed
-faults=''
-for ((n = 1; ; n++)); do
-  back installed
-  invoke uninstall.sh "$n"
-  if ((calls < n)); then
-    ((status == 0)) || faults+=" the uninstall that nothing stopped ended with status $status: $out"
-    break
-  fi
-  at=$(stopped_at "$n")
-  list_whole || faults+=" $at: the list is cut;"
-  finish uninstall
-  back installed
-  invoke uninstall.sh "$n"
-  finish run
-  finish uninstall
-done
-check "[uninstall] stopped at each of its $((n - 1)) calls, then finished:$faults" test -z "$faults"
+installed() { back installed; }
+sweep uninstall installed
 
 # Two at once: the first held at a call, and the second started meanwhile, waits for it: a run
 # held in its registration, before it writes its line, and a second run or an uninstall; an
@@ -162,7 +147,7 @@ check "[uninstall] stopped at each of its $((n - 1)) calls, then finished:$fault
 lay
 invoke run.sh
 registering=$(grep -m 1 -n ' update-desktop-database$' "$tmp/stop/calls" | cut -d : -f 1)
-keep installed
+installed
 invoke uninstall.sh
 removing=$calls
 for pair in "run run" "run uninstall" "uninstall run"; do
@@ -171,7 +156,7 @@ for pair in "run run" "run uninstall" "uninstall run"; do
     lay
     invoke run.sh "$registering" hold
   else
-    back installed
+    installed
     invoke uninstall.sh "$removing" hold
   fi
   held=$!
