@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The installed application: the desktop entry's Exec key, the registration for theme links (also
 # on a file system that fills up), the README's run and uninstall commands under temporary homes
-# (also when a list cannot be written or a file cannot be removed, stopped at each step, two at
-# once, and on a file system that fills up), the Debian package (cpack) as lintian and its
-# copyright file see it, and the package installed with apt-get into a fresh Debian root, where it
-# must start and own theme links.
+# (also when a list cannot be written or a file cannot be removed), the Debian package (cpack) as
+# lintian and its copyright file see it, and the package installed with apt-get into a fresh
+# Debian root, where it must start and own theme links.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib-test.sh
 source "$(dirname "$0")/../lib-test.sh"
@@ -17,12 +16,14 @@ run_counted "$root/build/package-association.log" bash "$root/tests/install/asso
 # The small file system that the test fills lives in its own mount namespace.
 run_counted "$root/build/package-full-disk.log" unshare --mount --propagation private \
   bash "$root/tests/install/full_disk_test.sh"
-run_counted "$root/build/package-user-install.log" bash "$root/tests/install/user_install_test.sh"
-run_counted "$root/build/package-user-settings.log" bash "$root/tests/install/user_settings_test.sh"
-run_counted "$root/build/package-user-retry.log" bash "$root/tests/install/user_retry_test.sh"
+# The run and uninstall commands stopped at each step and two at once, and the install into a home
+# whose file system fills up.
 run_counted "$root/build/package-user-stop.log" bash "$root/tests/install/user_stop_test.sh"
 run_counted "$root/build/package-user-full-disk.log" unshare --mount --propagation private \
   bash "$root/tests/install/user_full_disk_test.sh"
+run_counted "$root/build/package-user-install.log" bash "$root/tests/install/user_install_test.sh"
+run_counted "$root/build/package-user-settings.log" bash "$root/tests/install/user_settings_test.sh"
+run_counted "$root/build/package-user-retry.log" bash "$root/tests/install/user_retry_test.sh"
 
 build="$root/build/release"
 rm -rf "$build/package"
