@@ -3,16 +3,14 @@
 # scripts/run.sh and scripts/uninstall.sh). What the registration changes outside the
 # installation is written down in a record folder of the application's own, so that undoing it
 # changes back that and nothing else: the desktop entry copied where the desktop looks for it,
-# the MIME cache made there, and the one line of the user's association list that names the
-# handler of theme links. Each mark goes into the record before what it names is made, and the
-# record goes only once all that it names is undone: an undoing that fails leaves what another
-# one needs to finish.
+# and the one line of the user's association list that names the handler of theme links. Each
+# mark goes into the record before what it names is made, and the record goes only once all that
+# it names is undone: an undoing that fails leaves what another one needs to finish.
+# shellcheck source=SCRIPTDIR/files.sh
+source "${BASH_SOURCE[0]%/*}/files.sh"
 
 scheme_type=x-scheme-handler/veruriruraz
 group_re='^\[([^]]*)\][[:blank:]]*$'
-
-# complain TEXT: prints the script's own complaint, for a function to return 1 after.
-complain() { echo "${0##*/}: $1" >&2; }
 
 # xdg_folder NAME DEFAULT: the folder that the XDG setting NAME names, into kt_path; a value that
 # is not an absolute path counts as none, and gives DEFAULT.
@@ -31,57 +29,47 @@ list_read() {
   [[ -z "$(tail -c 1 -- "$1")" ]] || kt_open=1
 }
 
-# new_file_mode: the mode that a file made here gets, for a file that mktemp made private.
-new_file_mode() { printf '%o' $((8#666 & ~8#$(umask))); }
-
 # list_write FILE RECORD: kt_lines into FILE, a list's own file (not a link to it), so that a write
-# that fails leaves FILE as it was. The text is written out in full into a new file beside FILE,
-# which then takes FILE's name with its mode and owner: a link to FILE stays a link, to the new
-# text. A FILE with more than one name, or whose owner cannot be kept, can only be changed in
-# place: that happens once its text has been written out in full beside it, with its earlier
-# text kept in RECORD, a folder of ours, to be put back should the write fail.
+# that fails or stops leaves FILE as it was, or its earlier text where the next write or undoing
+# puts it back. The text is written out in full beside FILE first; it then takes FILE's place
+# with FILE's mode and owner, and a link to FILE stays a link, to the new text. A FILE with more
+# than one name, or whose owner cannot be kept, can only be changed in place (list_overwrite).
 list_write() {
-  local file=$1 kept="$2/list.before" text='' tmp in_place=0
+  local file=$1 text=''
   if ((${#kt_lines[@]} > 0)); then
     printf -v text '%s\n' "${kt_lines[@]}"
     ((kt_open == 0)) || text=${text%$'\n'}
   fi
-  tmp=$(mktemp -- "${file%/*}/.${file##*/}.XXXXXXXXXX") || return 1
-  if ! printf '%s' "$text" >"$tmp"; then
-    rm -f -- "$tmp"
-    return 1
+  printf '%s' "$text" | write_beside "$file" || return 1
+  beside "$file"
+  if [[ -e "$file" ]] && { [[ "$(stat -c %h -- "$file")" != 1 ]] ||
+    ! chown --reference="$file" -- "$kt_beside" 2>/dev/null; }; then
+    list_overwrite "$file" "$2" "$text" && return 0
+  else
+    take_place "$file" && return 0
   fi
-  if [[ -e "$file" ]]; then
-    if [[ "$(stat -c %h -- "$file")" != 1 ]] || ! chown --reference="$file" -- "$tmp" 2>/dev/null; then
-      in_place=1
-    elif ! chmod --reference="$file" -- "$tmp"; then
-      rm -f -- "$tmp"
-      return 1
-    fi
-  elif ! chmod -- "$(new_file_mode)" "$tmp"; then
-    rm -f -- "$tmp"
-    return 1
-  fi
-  if ((!in_place)); then
-    mv -fT -- "$tmp" "$file" && return 0
-    rm -f -- "$tmp"
-    return 1
-  fi
-  if ! cat -- "$file" >"$kept"; then
-    rm -f -- "$tmp" "$kept"
-    return 1
-  fi
-  # The room that the text beside took is what the text in place needs.
-  rm -f -- "$tmp"
-  if ! printf '%s' "$text" >"$file"; then
-    if cat -- "$kept" >"$file"; then rm -f -- "$kept"; else complain "the earlier text of $file is in $kept"; fi
+  beside "$file"
+  rm -f -- "$kt_beside"
+  return 1
+}
+
+# list_overwrite FILE RECORD TEXT: TEXT into FILE in place, once FILE's earlier text is kept whole
+# in RECORD/list.before (written beside and renamed), for list_recover to put back should the
+# write fail or stop; the text beside FILE goes first, for its room is what the text in place
+# needs.
+list_overwrite() {
+  local file=$1 kept="$2/list.before"
+  rm -f -- "$kt_beside" || return 1
+  replace_file "$kept" <"$file" || return 1
+  if ! printf '%s' "$3" >"$file"; then
+    list_recover "$2"
     return 1
   fi
   rm -f -- "$kept"
 }
 
-# list_recover RECORD: a write in place that was cut off before it ended (the process killed) left
-# the list's earlier text in RECORD: it goes back before anything reads the list again.
+# list_recover RECORD: a write of the list in place that failed or stopped left the list's
+# earlier text in RECORD/list.before: it goes back before anything reads the list again.
 list_recover() {
   local record=$1 list target
   [[ -f "$record/list.before" ]] || return 0
@@ -122,14 +110,14 @@ list_find() {
   done
 }
 
-# associate LIST ENTRY RECORD CLAIMED: makes the desktop entry named ENTRY the default handler of
-# theme links in the association list LIST, changing one line of it, through its link if it is
-# one: the line that named the handler, or a new one at the head of [Default Applications], which
-# is added at the end when the list has no such group. RECORD, a folder of ours, keeps the line as
-# it was, for dissociate: also a line that names ENTRY already, the user's own, unless CLAIMED is
-# 1 (an install that kept no record wrote it).
+# associate LIST ENTRY RECORD: makes the desktop entry named ENTRY the default handler of theme
+# links in the association list LIST, changing one line of it, through its link if it is one:
+# the line that named the handler, or a new one at the head of [Default Applications], which is
+# added at the end when the list has no such group. RECORD, a folder of ours, keeps the line as
+# it was, for dissociate: also a line that names ENTRY already, the user's own. RECORD names the
+# list only once it holds all that undoing the change needs, and before the list changes.
 associate() {
-  local list=$1 ours="$scheme_type=$2" record=$3 claimed=$4 target
+  local list=$1 ours="$scheme_type=$2" record=$3 target earlier=''
   if ! target=$(readlink -f -- "$list"); then
     complain "cannot follow $list to an association list"
     return 1
@@ -139,7 +127,6 @@ associate() {
     return 1
   fi
   mkdir -p -- "$record" || return 1
-  printf '%s' "$list" >"$record/list" || return 1
   if [[ -e "$target" ]]; then
     list_read "$target" || return 1
   else
@@ -149,9 +136,8 @@ associate() {
   fi
   list_find
   if ((kt_at >= 0)); then
-    if [[ "${kt_lines[kt_at]}" == "$ours" ]] && ((claimed)); then return 0; fi
-    printf '%s' "${kt_lines[kt_at]}" >"$record/earlier" || return 1
-    [[ "${kt_lines[kt_at]}" != "$ours" ]] || return 0
+    earlier=${kt_lines[kt_at]}
+    printf '%s' "$earlier" | replace_file "$record/earlier" || return 1
     kt_lines[kt_at]=$ours
   elif ((kt_group >= 0)); then
     kt_lines=("${kt_lines[@]:0:kt_group+1}" "$ours" "${kt_lines[@]:kt_group+1}")
@@ -159,6 +145,8 @@ associate() {
     kt_lines+=("[Default Applications]" "$ours")
     : >"$record/group" || return 1
   fi
+  printf '%s' "$list" >"$record/list" || return 1
+  [[ "$earlier" != "$ours" ]] || return 0
   if ! list_write "$target" "$record"; then
     complain "cannot write $list"
     return 1
@@ -174,7 +162,10 @@ dissociate() {
   [[ -f "$record/list" ]] || return 0
   list_recover "$record" || return 1
   list=$(<"$record/list") || return 1
-  target=$(readlink -f -- "$list") && [[ -f "$target" ]] || return 0
+  target=$(readlink -f -- "$list") || return 0
+  beside "$target"
+  rm -f -- "$kt_beside" || return 1
+  [[ -f "$target" ]] || return 0
   if ! list_read "$target"; then
     complain "cannot read $list"
     return 1
@@ -203,21 +194,23 @@ dissociate() {
   fi
 }
 
-# unregister RECORD ENTRY: undoes register for the desktop entry named ENTRY: the association,
-# the copy of the entry, and the MIME cache that register made once it names no application; a
-# MIME cache that is there is refreshed, and none is made. Every step is tried; when one fails,
-# RECORD stays, for an undoing that finishes once the cause is gone.
+# unregister RECORD ENTRY: undoes register for the desktop entry named ENTRY: the association and
+# the copy of the entry. A MIME cache that is there is refreshed, and none is made; one that names
+# nothing then is no different from none, and goes. Every step is tried; when one fails, RECORD
+# stays, for an undoing that finishes once the cause is gone.
 unregister() {
   local record=$1 name=$2 apps undone=1
   dissociate "$record/association" "$name" || undone=0
   if [[ -f "$record/apps" ]]; then
     apps=$(<"$record/apps")
-    if [[ -f "$record/copy" && -f "$apps/$name" && ! -L "$apps/$name" ]] && ! rm -f -- "$apps/$name"; then
+    beside "$apps/$name"
+    if [[ -f "$record/copy" ]] && ! { rm -f -- "$kt_beside" &&
+      { [[ ! -f "$apps/$name" || -L "$apps/$name" ]] || rm -f -- "$apps/$name"; }; }; then
       complain "cannot remove $apps/$name"
       undone=0
     fi
     if [[ -e "$apps/mimeinfo.cache" ]]; then update-desktop-database -q "$apps" 2>/dev/null || true; fi
-    if [[ -f "$record/cache" && -f "$apps/mimeinfo.cache" && ! -L "$apps/mimeinfo.cache" ]] &&
+    if [[ -f "$apps/mimeinfo.cache" && ! -L "$apps/mimeinfo.cache" ]] &&
       ! grep -q '=' "$apps/mimeinfo.cache" && ! rm -f -- "$apps/mimeinfo.cache"; then
       complain "cannot remove $apps/mimeinfo.cache"
       undone=0
@@ -228,6 +221,14 @@ unregister() {
     undone=0
   fi
   ((undone))
+}
+
+# record_unrecorded RECORD LIST APPS: the record of a registration that an install made without
+# keeping one: its entry where it installed it, in APPS, and its line in the association list
+# LIST, with no earlier handler kept.
+record_unrecorded() {
+  mkdir -p -- "$1/association" &&
+    printf '%s' "$2" >"$1/association/list" && printf '%s' "$3" >"$1/apps"
 }
 
 # registered RECORD ENTRY APPS LIST COPY: RECORD holds a registration of the desktop entry named
@@ -248,31 +249,24 @@ registered() {
   ((kt_at >= 0)) && [[ "${kt_lines[kt_at]}" == "$scheme_type=$name" ]]
 }
 
-# register ENTRY APPS LIST RECORD CLAIMED: makes the installed desktop entry ENTRY the handler of
-# theme links where the desktop looks: in the applications folder APPS (a copy, unless ENTRY is
-# there) with its MIME cache refreshed, and in the association list LIST (CLAIMED: see associate).
-# A registration that RECORD holds and that is in place stays as it is, but for bringing its copy
-# of the entry up to date; another one is undone first, so that a second run finds the user's own
-# handler again.
+# register ENTRY APPS LIST RECORD: makes the installed desktop entry ENTRY the handler of theme
+# links where the desktop looks: in the applications folder APPS (a copy, unless ENTRY is there)
+# with its MIME cache refreshed, and in the association list LIST. A registration that RECORD
+# holds and that is in place stays as it is, but for bringing its copy of the entry up to date;
+# another one is undone first, so that a second run finds the user's own handler again.
 register() {
-  local entry=$1 apps=$2 list=$3 record=$4 claimed=$5 name copy=0 cache_ours=0 tmp
+  local entry=$1 apps=$2 list=$3 record=$4 name copy=0
   name=${entry##*/}
   [[ "$(realpath -m -- "$apps")" == "$(realpath -m -- "${entry%/*}")" ]] || copy=1
   list_recover "$record/association" || return 1
   if registered "$record" "$name" "$apps" "$list" "$copy"; then
     ((copy)) && ! cmp -s -- "$entry" "$apps/$name" || return 0
-    tmp=$(mktemp -- "$apps/.$name.XXXXXXXXXX") || return 1
-    if ! { cp -- "$entry" "$tmp" && chmod --reference="$apps/$name" -- "$tmp" &&
-      mv -fT -- "$tmp" "$apps/$name"; }; then
-      rm -f -- "$tmp"
+    if ! replace_file "$apps/$name" <"$entry"; then
       complain "cannot write $apps/$name"
       return 1
     fi
     update-desktop-database -q "$apps" 2>/dev/null || true
     return 0
-  fi
-  if [[ -f "$record/cache" && "$(cat -- "$record/apps" 2>/dev/null)" == "$apps" ]]; then
-    cache_ours=1
   fi
   unregister "$record" "$name" || return 1
   mkdir -p -- "$record" "$apps" "${list%/*}" || return 1
@@ -283,11 +277,8 @@ register() {
       return 1
     fi
     : >"$record/copy" || return 1
-    cp -- "$entry" "$apps/$name" || return 1
-  fi
-  if ((cache_ours)) || [[ ! -e "$apps/mimeinfo.cache" && ! -L "$apps/mimeinfo.cache" ]]; then
-    : >"$record/cache" || return 1
+    replace_file "$apps/$name" <"$entry" || return 1
   fi
   update-desktop-database -q "$apps" 2>/dev/null || true
-  associate "$list" "$name" "$record/association" "$claimed"
+  associate "$list" "$name" "$record/association"
 }

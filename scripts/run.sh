@@ -85,66 +85,98 @@ prefix="$home/.local"
 log="$root/build/install.log"
 id=$(tr -d '[:space:]' <"$root/config/identifier")
 own="$prefix/share/$id"
-# A line that names the entry already, found where no earlier registration was undone, is this
-# application's when an earlier install without a record of its registration wrote it, and the
-# user's own otherwise.
-claimed=0
-if [[ -f "$own/install_manifest.txt" && ! -d "$own/registration" ]]; then claimed=1; fi
 apps="$data_home/applications"
-# install_into PREFIX [DESTDIR]: installs the release build into PREFIX (under DESTDIR, if given).
-install_into() {
-  if ! DESTDIR="${2:-}" cmake --install "$root/build/release" --prefix "$1" >>"$log" 2>&1; then
-    cat "$log" >&2
-    echo "run.sh: installing into $1 failed" >&2
-    exit 1
-  fi
-}
-# The folders that the install makes, so that scripts/uninstall.sh removes them once they are
-# empty and never one the user had: an install into a scratch folder shows the folders it needs,
-# and those this machine lacks are the ones it makes. Those an earlier install made stay listed.
-made=$(mktemp)
-stage=$(mktemp -d)
-trap 'rm -rf -- "$stage" "$made"' EXIT
-: >"$log"
-install_into "$prefix" "$stage"
-(cd "$stage" && find . -mindepth 1 -type d -printf '/%P\n') | while IFS= read -r dir; do
-  [[ -d "$dir" ]] || printf '%s\n' "$dir"
-done >"$made"
-if [[ -f "$own/install_folders.txt" ]]; then cat "$own/install_folders.txt" >>"$made"; fi
-# The registration for theme links, below, makes the folders of the entry and of the association
-# list when there are none.
-for dir in "$apps" "$config_home"; do
+list="$config_home/mimeapps.list"
+stage="$own/staging"
+# shellcheck source=SCRIPTDIR/installation.sh
+source "$root/scripts/installation.sh"
+
+# own_folder: makes the application's folder (see scripts/installation.sh) when there is none, and
+# lists the folders made for it at once; when they cannot be listed, they go again. A run at the
+# same time that listed them first listed the same ones, or more.
+own_folder() {
+  local dir=$own made=()
+  [[ ! -d "$own" ]] || return 0
   while [[ ! -d "$dir" && "$dir" == /?* ]]; do
-    printf '%s\n' "$dir"
-    dir=$(dirname -- "$dir")
+    made+=("$dir")
+    dir=${dir%/*}
   done
-done >>"$made"
-install_into "$prefix"
-app="$prefix/bin/kestro-theme"
-# The lists of installed files and of the folders made for them stay with the installation, for
-# scripts/uninstall.sh, with the prefix that the list's paths begin with. Each is written beside
-# and then renamed, so that a full disk leaves an earlier list whole.
-keep_list() {
-  local tmp
-  tmp=$(mktemp -- "$1.XXXXXXXXXX") || return 1
-  if ! { cat >"$tmp" && chmod -- "$(new_file_mode)" "$tmp" &&
-    mv -fT -- "$tmp" "$1"; }; then
-    rm -f -- "$tmp"
-    echo "run.sh: cannot write $1" >&2
-    return 1
-  fi
+  mkdir -p -- "$own" || return 1
+  (set -C && printf '%s\n' "${made[@]}" >"$own/install_folders.txt") 2>/dev/null ||
+    [[ -s "$own/install_folders.txt" ]] && return 0
+  rm -f -- "$own/install_folders.txt"
+  rmdir -- "${made[@]}"
+  echo "run.sh: cannot write $own/install_folders.txt" >&2
+  return 1
 }
-keep_list "$own/install_manifest.txt" <"$root/build/release/install_manifest.txt" || exit 1
-printf '%s' "$prefix" | keep_list "$own/install_prefix" || exit 1
-sort -u -o "$made" -- "$made"
-keep_list "$own/install_folders.txt" <"$made" || exit 1
-rm -rf -- "$stage" "$made"
+while :; do
+  own_folder || exit 1
+  lock_installation "$own" && break
+  (($? == 1)) || exit 1
+done
+mark_installation "$own" "$prefix" "$list" || exit 1
+
+# The install goes into a staging folder first, beside what it installs, on the same file system
+# as a rule; a stopped run's staging goes when the next one starts.
+rm -rf --one-file-system -- "$stage"
+: >"$log"
+if ! DESTDIR="$stage" cmake --install "$root/build/release" --prefix "$prefix" >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: installing into $prefix failed" >&2
+  exit 1
+fi
+# staged FIND-TESTS...: the staged paths that FIND-TESTS choose, as the paths they install.
+staged() { (cd "$stage" && find . -mindepth 1 "$@" -printf '/%P\n'); }
+# The lists, for scripts/uninstall.sh, are written before what they name is made: the folders
+# that the install needs and this machine lacks, with those that the registration, below, makes
+# for the entry and the association list, and those that earlier runs made; the installed files
+# with the prefix that their paths begin with. keep_list FILE: stdin becomes the list FILE, or the
+# run ends.
+keep_list() {
+  replace_file "$1" && return 0
+  echo "run.sh: cannot write $1" >&2
+  exit 1
+}
+{
+  staged -type d | while IFS= read -r dir; do [[ -d "$dir" ]] || printf '%s\n' "$dir"; done
+  for dir in "$apps" "$config_home"; do
+    while [[ ! -d "$dir" && "$dir" == /?* ]]; do
+      printf '%s\n' "$dir"
+      dir=${dir%/*}
+    done
+  done
+  if [[ -f "$own/install_folders.txt" ]]; then cat -- "$own/install_folders.txt"; fi
+} | LC_ALL=C sort -u | keep_list "$own/install_folders.txt"
+printf '%s' "$prefix" | keep_list "$own/install_prefix"
+staged ! -type d | LC_ALL=C sort | keep_list "$own/install_manifest.txt"
+# Each staged file then takes its place by a rename, so that no installed file is ever seen cut;
+# the files of a folder in one call.
+mapfile -t folders < <(staged -type d)
+mkdir -p -- "${folders[@]}"
+# place FOLDER FILE...: the staged FILEs take their places in FOLDER.
+place() {
+  (($# == 1)) || mv -f -t "$1" -- "${@:2}" && return 0
+  echo "run.sh: cannot install into $1" >&2
+  exit 1
+}
+into=''
+files=()
+while IFS= read -r file; do
+  if [[ "${file%/*}" != "$into" ]]; then
+    place "$into" "${files[@]}"
+    into=${file%/*}
+    files=()
+  fi
+  files+=("$stage$file")
+done <"$own/install_manifest.txt"
+place "$into" "${files[@]}"
+rm -rf --one-file-system -- "$stage"
+app="$prefix/bin/kestro-theme"
 
 # Theme links open the application through its desktop entry, named by the identifier.
 entry="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$entry"
-list="$config_home/mimeapps.list"
-register "$entry" "$apps" "$list" "$own/registration" "$claimed" || exit 1
+register "$entry" "$apps" "$list" "$own/registration" || exit 1
 # The desktop's own answer, from the settings that the browsers which open theme links read.
 answer=$(LC_ALL=C gio mime "$scheme_type" 2>&1 | grep -m 1 -i 'default application') || true
 case "$answer" in
@@ -159,6 +191,8 @@ case "$answer" in
     ;;
 esac
 
+# The application runs for as long as its user wants, so it does not hold the installation's lock.
+exec {kt_lock}>&-
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$app" "$@"
 fi

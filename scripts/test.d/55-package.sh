@@ -17,6 +17,11 @@ run_counted "$root/build/package-association.log" bash "$root/tests/install/asso
 # The small file system that the test fills lives in its own mount namespace.
 run_counted "$root/build/package-full-disk.log" unshare --mount --propagation private \
   bash "$root/tests/install/full_disk_test.sh"
+# The run and uninstall commands stopped at each step and two at once, and the install into a home
+# whose file system fills up.
+run_counted "$root/build/package-user-stop.log" bash "$root/tests/install/user_stop_test.sh"
+run_counted "$root/build/package-user-full-disk.log" unshare --mount --propagation private \
+  bash "$root/tests/install/user_full_disk_test.sh"
 run_counted "$root/build/package-user-install.log" bash "$root/tests/install/user_install_test.sh"
 run_counted "$root/build/package-user-settings.log" bash "$root/tests/install/user_settings_test.sh"
 run_counted "$root/build/package-user-retry.log" bash "$root/tests/install/user_retry_test.sh"

@@ -34,10 +34,10 @@ try() {
   printf '%s' "$2" >"$list"
   chmod 640 "$list"
   chown 1234:5678 "$list"
-  check "[$1] registers" register "$entry" "$apps" "$list" "$record" 0
+  check "[$1] registers" register "$entry" "$apps" "$list" "$record"
   check "[$1] changes one line: $(cat -A "$list")" holds "$3"
   check "[$1] GLib names the entry: $(handler)" is_handler
-  check "[$1] registers again" register "$entry" "$apps" "$list" "$record" 0
+  check "[$1] registers again" register "$entry" "$apps" "$list" "$record"
   check "[$1] the same bytes after the second time: $(cat -A "$list")" holds "$3"
   check "[$1] unregisters" unregister "$record" "$name"
   check "[$1] gives back the list: $(cat -A "$list")" holds "$2"
@@ -61,30 +61,32 @@ try "the key twice in a repeated group, spaced" \
   "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n  x-scheme-handler/veruriruraz = b\\s;;c.desktop;\ntext/x-empty=\n' \
   "$da"$'\nx-scheme-handler/veruriruraz=first.desktop\n[Added Associations]\n '"$da"$'\n'"$ours"$'\ntext/x-empty=\n'
 
-# A line that names the entry already is the user's own, and stays; unless an install that kept no
-# record of its registration wrote it (claimed).
-for claimed in 0 1; do
-  printf '%s\n' "$da" "$ours" >"$list"
-  register "$entry" "$apps" "$list" "$record" "$claimed"
-  check "[ours already, claimed $claimed] unregisters" unregister "$record" "$name"
-  if ((claimed)); then expected="$da"$'\n'; else expected="$da"$'\n'"$ours"$'\n'; fi
-  check "[ours already, claimed $claimed] the list: $(cat -A "$list")" holds "$expected"
-done
+# A line that names the entry already is the user's own, and stays; the line of an install that
+# kept no record of its registration, once recorded as such, goes.
+printf '%s\n' "$da" "$ours" >"$list"
+register "$entry" "$apps" "$list" "$record"
+check "[ours already] unregisters" unregister "$record" "$name"
+check "[ours already] the user's line stays: $(cat -A "$list")" holds "$da"$'\n'"$ours"$'\n'
+record_unrecorded "$record" "$list" "$apps"
+check "[unrecorded] registers, in place" register "$entry" "$apps" "$list" "$record"
+check "[unrecorded] and keeps no earlier line" test ! -e "$record/association/earlier"
+check "[unrecorded] unregisters" unregister "$record" "$name"
+check "[unrecorded] the line goes: $(cat -A "$list")" holds "$da"$'\n'
 
 # A list that the registration made goes with it, unless the user has written into it since.
 rm -f "$list"
-check "[made] registers" register "$entry" "$apps" "$list" "$record" 0
+check "[made] registers" register "$entry" "$apps" "$list" "$record"
 check "[made] a list with the group and the line" holds "$da"$'\n'"$ours"$'\n'
 check "[made] unregisters" unregister "$record" "$name"
 check "[made] the list is gone" test ! -e "$list"
-register "$entry" "$apps" "$list" "$record" 0
+register "$entry" "$apps" "$list" "$record"
 printf 'text/plain=a.desktop\n' >>"$list"
 check "[made, then written] unregisters" unregister "$record" "$name"
 check "[made, then written] the user's line stays: $(cat -A "$list")" holds "$da"$'\ntext/plain=a.desktop\n'
 
 # A handler that the user chose after the registration stays the user's.
 printf '%s\n' "$da" 'x-scheme-handler/veruriruraz=old.desktop' >"$list"
-register "$entry" "$apps" "$list" "$record" 0
+register "$entry" "$apps" "$list" "$record"
 sed -i "s|^$ours\$|x-scheme-handler/veruriruraz=newer.desktop|" "$list"
 check "[chosen since] unregisters" unregister "$record" "$name"
 check "[chosen since] the later choice stays" holds "$da"$'\nx-scheme-handler/veruriruraz=newer.desktop\n'
@@ -95,11 +97,11 @@ before=$'[Added Associations]\ntext/plain=a.desktop;\n'
 for cut in registering undoing; do
   printf '%s' "$before" >"$list"
   ln -f "$list" "$tmp/second-name"
-  register "$entry" "$apps" "$list" "$record" 0
+  register "$entry" "$apps" "$list" "$record"
   if [[ "$cut" == registering ]]; then
     printf '%s' "$before" >"$record/association/list.before"
     truncate -s 5 "$list"
-    check "[cut off while $cut] registers" register "$entry" "$apps" "$list" "$record" 0
+    check "[cut off while $cut] registers" register "$entry" "$apps" "$list" "$record"
     check "[cut off while $cut] the earlier text with the line: $(cat -A "$list")" \
       holds "$before$da"$'\n'"$ours"$'\n'
   else
@@ -112,10 +114,57 @@ for cut in registering undoing; do
   rm -f "$tmp/second-name"
 done
 
+# The registration and its undoing killed at each call of a command in turn (see
+# stop_stand_in.sh), for a list with a second name that names an earlier handler or the entry by
+# the user's own hand: a registration and an undoing then give back the list as it was.
+stand_ins "$tmp/stand-ins"
+# stopped N COMMAND...: COMMAND, a function of scripts/registration.sh, in a session of its own,
+# killed at the N-th call; sets calls.
+stopped() {
+  local at=$1
+  shift
+  rm -rf "$tmp/stop"
+  mkdir "$tmp/stop"
+  echo 0 >"$tmp/stop/count"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  : "$(setsid -w env PATH="$tmp/stand-ins:$PATH" KT_STOP_PATH="$PATH" KT_STOP_DIR="$tmp/stop" \
+    KT_STOP_AT="$at" KT_STOP_HOW=kill /bin/bash -c 'source "$1" && shift && "$@"' stopped \
+    "$root/scripts/registration.sh" "$@" 2>&1)"
+  read -r calls <"$tmp/stop/count"
+}
+for line in "x-scheme-handler/veruriruraz=old.desktop" "$ours"; do
+  before="$da"$'\n'"$line"$'\n'
+  for what in register unregister; do
+    faults=''
+    for ((n = 1; ; n++)); do
+      rm -rf "$record"
+      printf '%s' "$before" >"$list"
+      ln -f "$list" "$tmp/second-name"
+      if [[ "$what" == register ]]; then
+        stopped "$n" register "$entry" "$apps" "$list" "$record"
+      else
+        register "$entry" "$apps" "$list" "$record"
+        stopped "$n" unregister "$record" "$name"
+      fi
+      ((calls >= n)) || break
+      if [[ "$what" == unregister ]] && ! unregister "$record" "$name" 2>/dev/null; then
+        faults+=" $n: the undoing after it failed;"
+      fi
+      register "$entry" "$apps" "$list" "$record" 2>/dev/null || faults+=" $n: the registration failed;"
+      unregister "$record" "$name" 2>/dev/null || faults+=" $n: the undoing failed;"
+      holds "$before" && cmp -s "$list" "$tmp/second-name" ||
+        faults+=" $n ($(sed -n "${n}s/^[0-9]* //p" "$tmp/stop/calls")): $(cat -A "$list");"
+    done
+    check "[${line#*=}, $what stopped at each of its $((n - 1)) calls] the list comes back:$faults" \
+      test -z "$faults"
+  done
+done
+rm -f "$tmp/second-name"
+
 # A list that is not a file is not written, and the registration says so.
 rm -f "$list"
 mkdir "$list"
-refused() { ! register "$entry" "$apps" "$list" "$record" 0 2>/dev/null; }
+refused() { ! register "$entry" "$apps" "$list" "$record" 2>/dev/null; }
 check "[not a file] the registration fails" refused
 rmdir "$list"
 

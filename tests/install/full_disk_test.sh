@@ -121,7 +121,7 @@ try_register() {
     before=$(all_state)
     before_list=$(list_state)
     fill "$3" "$room" || faults+=" $room: the fixture has other room"
-    if register "$entry" "$apps" "$list" "$record" 0 2>/dev/null; then
+    if register "$entry" "$apps" "$list" "$record" 2>/dev/null; then
       done=1
     elif [[ "$(list_state)" != "$before_list" ]]; then
       faults+=" $room: the failed registration changed the list"
@@ -142,7 +142,7 @@ try_unregister() {
     lay "$1" "$2"
     before=$(all_state)
     before_list=$(list_state)
-    register "$entry" "$apps" "$list" "$record" 0 || faults+=" $room: the registration failed"
+    register "$entry" "$apps" "$list" "$record" || faults+=" $room: the registration failed"
     registered=$(list_state)
     fill "$3" "$room" || faults+=" $room: the fixture has other room"
     if unregister "$record" "$name" 2>/dev/null; then
@@ -172,12 +172,12 @@ done
 # A registration that is in place stays as it is: a second one needs no room.
 for shape in linked "no group" none; do
   lay "$shape" together
-  register "$entry" "$apps" "$list" "$record" 0
+  register "$entry" "$apps" "$list" "$record"
   registered=$(all_state)
   fill pages 0
   fill files 0
   check "[$shape] a second registration with no room left succeeds" \
-    register "$entry" "$apps" "$list" "$record" 0
+    register "$entry" "$apps" "$list" "$record"
   check "[$shape] and changes nothing" test "$(all_state)" == "$registered"
   unfill
 done

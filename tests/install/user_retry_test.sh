@@ -1,10 +1,11 @@
 #!/bin/bash
 # The README's run and uninstall commands when something stands in their way, with no display: an
-# association list that cannot be written, an installed path that cannot be removed, an install
-# without a record of its registration. A run whose registration is in place needs no write; an
-# uninstall that cannot finish names what stays, keeps what a second one needs and ends with
-# status 1, and the second one, once the cause is gone, leaves nothing of the install and gives
-# the user's list back byte for byte. Run as root (it mounts folders read-only in mount namespaces
+# association list that cannot be written, an installed path that cannot be removed (also where
+# the list names the entry by the user's own hand), an install without a record of its
+# registration. A run whose registration is in place needs no write; an uninstall that cannot
+# finish names what stays, keeps what a second one needs and ends with status 1, and the second
+# one, once the cause is gone, leaves nothing of the install and gives the user's list back byte
+# for byte. Run as root (it mounts folders read-only in mount namespaces
 # of their own). Prints "passed failed" as its last line.
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/lib.sh
@@ -100,18 +101,46 @@ uninstall
 check "[folder] a second uninstall.sh succeeds: $out" test "$status" -eq 0
 nothing_left "folder"
 
-# An install without a record of its registration (as one made before the run command kept it):
-# the uninstall refreshes no MIME cache where there is none, and so leaves none behind, nor the
-# applications folder that the install made.
-new_home "no record"
-rm "$home/.config/mimeapps.list"
-check "[no record] run.sh succeeds" "${as_user[@]}" bash "$root/scripts/run.sh"
-apps="$prefix/share/applications"
-rm -r "$prefix/share/$identifier/registration" "$apps/mimeinfo.cache"
+# A list that names the entry by the user's own hand before any run, and an uninstall that cannot
+# finish (a folder stands at the manual page): neither a second uninstall that still cannot, nor
+# a run and an uninstall once the cause is gone, take the user's line for the run's.
+new_home "own line"
+printf '[Default Applications]\nx-scheme-handler/veruriruraz=%s.desktop\n' "$identifier" \
+  >"$home/.config/mimeapps.list"
+cp "$home/.config/mimeapps.list" "$tmp/list.before"
+check "[own line] run.sh succeeds" "${as_user[@]}" bash "$root/scripts/run.sh"
+page="$prefix/share/man/man1/kestro-theme.1.gz"
+rm -f "$page"
+mkdir "$page"
+for attempt in first second; do
+  uninstall
+  check "[own line] the $attempt uninstall.sh ends with status 1 (status $status)" test "$status" -eq 1
+  check "[own line] the user's line stays after the $attempt" \
+    cmp "$tmp/list.before" "$home/.config/mimeapps.list"
+done
+rmdir "$page"
+check "[own line] run.sh then succeeds" "${as_user[@]}" bash "$root/scripts/run.sh"
 uninstall
-check "[no record] uninstall.sh succeeds: $out" test "$status" -eq 0
-check "[no record] no MIME cache is left" test ! -e "$apps/mimeinfo.cache"
-check "[no record] the applications folder that the install made is gone" test ! -e "$apps"
-check "[no record] no handler is left: $(handler)" is_not_handler
+check "[own line] and uninstall.sh: $out" test "$status" -eq 0
+nothing_left "own line"
+
+# An install without a record of its registration (made by a run that kept only the list of the
+# installed files), with or without the MIME cache that its registration made: the uninstall
+# makes no cache where there is none, removes one that names nothing once refreshed, and so
+# leaves none behind, nor the applications folder that the install made.
+for cache in kept removed; do
+  new_home "no record, cache $cache"
+  rm "$home/.config/mimeapps.list"
+  check "[no record, cache $cache] run.sh succeeds" "${as_user[@]}" bash "$root/scripts/run.sh"
+  apps="$prefix/share/applications"
+  rm -r "$prefix/share/$identifier/registration" "$prefix/share/$identifier/install_format"
+  if [[ "$cache" == removed ]]; then rm "$apps/mimeinfo.cache"; fi
+  uninstall
+  check "[no record, cache $cache] uninstall.sh succeeds: $out" test "$status" -eq 0
+  check "[no record, cache $cache] no MIME cache is left" test ! -e "$apps/mimeinfo.cache"
+  check "[no record, cache $cache] the applications folder that the install made is gone" \
+    test ! -e "$apps"
+  check "[no record, cache $cache] no handler is left: $(handler)" is_not_handler
+done
 
 report
